@@ -46,6 +46,10 @@ public:
     static QString nothingHeardHint();
     static QString tooShortTitle();
     static QString tooShortHint();
+    // A recording that broke off: its notice's title and what happened.
+    static QString recordingInterruptedTitle();
+    static QString recordingInterruptedSoundServer();
+    static QString recordingInterruptedDiskFull();
     static QString remotePasteTitle();
     static QString remotePasteHint();
     static QString keysNotAllowedHint();
