@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -123,13 +124,21 @@ protected:
                          [this] { ++endedByRecorder; });
     }
 
-    // Starts a recording and waits until it holds `seconds` of audio.
-    void recordAtLeast(double seconds) {
+    // Starts a recording and lets it run for `seconds` of the recorder's
+    // clock (the sine source delivers in bursts, ahead of that clock), with
+    // at least that much audio in its file.
+    void recordFor(double seconds) {
+        QElapsedTimer running;
+        running.start();
         recorder->startRecording();
         ASSERT_TRUE(testsupport::waitUntil([&] { return recorder->isRecording(); }));
         const QString path = *recorder->recordingURL();
         ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return QFileInfo(path).size() > 44 + qint64(seconds * 32000); }, 60000));
+            [&] {
+                return running.elapsed() >= qint64(seconds * 1000) &&
+                       QFileInfo(path).size() > 44 + qint64(seconds * 32000);
+            },
+            60000));
     }
 
     int uploadCount() {
@@ -172,7 +181,7 @@ TEST_F(RecorderBreak, TheServerGoingAwaySendsWhatWasRecordedAndTheNextDictationW
     QDir().mkpath(dir);
     makeRecorder(dir);
 
-    recordAtLeast(1.5);
+    recordFor(1.5);
     daemon.kill();
     ASSERT_TRUE(testsupport::waitUntil([&] { return uploadCount() == 1; }, 60000));
     ASSERT_TRUE(testsupport::waitUntil([&] { return texts.size() == 1; }));
@@ -182,7 +191,7 @@ TEST_F(RecorderBreak, TheServerGoingAwaySendsWhatWasRecordedAndTheNextDictationW
 
     // The server comes back: the next press records and sends as ever.
     ASSERT_TRUE(startDaemon());
-    recordAtLeast(1.0);
+    recordFor(1.0);
     recorder->stopRecording();
     ASSERT_TRUE(testsupport::waitUntil([&] { return uploadCount() == 2; }, 60000));
     ASSERT_TRUE(testsupport::waitUntil([&] { return texts.size() == 2; }));
@@ -203,7 +212,7 @@ TEST_F(RecorderBreak, AFullDiskKeepsWhatWasRecordedForRetryWhenTheServiceFails) 
     serviceFails = true;
     makeRecorder(dir);
 
-    recordAtLeast(1.0);
+    recordFor(1.0);
     const QString path = *recorder->recordingURL();
     // Everything left on the disk goes to another file.
     {
