@@ -7,17 +7,12 @@
 // own: the test runs itself again under `unshare --mount`, so nothing else
 // on the machine sees the mount.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -28,33 +23,13 @@
 #include "platform/pulse/PulseAudioCapture.h"
 #include "platform/pulse/PulseServer.h"
 #include "pulse/RecorderSurroundings.h"
+#include "support/PrivateMounts.h"
 #include "support/PulseProbe.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr char kInPrivateMounts[] = "ORMIL_TEST_PRIVATE_MOUNTS";
-
-// Runs the current test again in a private mount namespace; false when this
-// already is that run.
-bool rerunInPrivateMounts() {
-    if (qEnvironmentVariableIsSet(kInPrivateMounts)) return false;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kInPrivateMounts, "1");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start("unshare",
-                {"--mount", "--propagation", "private", QCoreApplication::applicationFilePath(),
-                 QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    EXPECT_TRUE(child.waitForFinished(180000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "the run in the private mount namespace failed";
-    return true;
-}
 
 class RecorderBreak : public ::testing::Test, protected RecorderSurroundings {
 protected:
@@ -201,27 +176,17 @@ TEST_F(RecorderBreak, TheServerGoingAwaySendsWhatWasRecordedAndTheNextDictationW
 }
 
 TEST_F(RecorderBreak, AFullDiskKeepsWhatWasRecordedForRetryWhenTheServiceFails) {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-    if (rerunInPrivateMounts()) return;
+    if (!testsupport::inPrivateMountNamespace()) return;
     connect();
     const QString dir = testsupport::root() + "/small-disk";
-    QDir().mkpath(dir);
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=1m,mode=0700"),
-              0)
-        << std::strerror(errno);
+    ASSERT_TRUE(testsupport::mountTmpfs(dir, 1 << 20));
     serviceFails = true;
     makeRecorder(dir);
 
     recordFor(1.0);
     const QString path = *recorder->recordingURL();
     // Everything left on the disk goes to another file.
-    {
-        QFile filler(dir + "/filler");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, '\0');
-        while (filler.write(block) == block.size()) {
-        }
-    }
+    ASSERT_FALSE(testsupport::fillDisk(dir).isEmpty());
     ASSERT_TRUE(testsupport::waitUntil([&] { return kept.size() == 1; }, 60000));
     EXPECT_EQ(uploadCount(), 1);
     EXPECT_EQ(kept[0].format, "ogg");
@@ -230,7 +195,6 @@ TEST_F(RecorderBreak, AFullDiskKeepsWhatWasRecordedForRetryWhenTheServiceFails) 
     EXPECT_EQ(app.lastError().value_or(""), "Transcription failed — saved for retry");
     // The retry queue took the audio: the recording's file is gone.
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(path); }));
-    EXPECT_EQ(::umount(QFile::encodeName(dir).constData()), 0);
 }
 
 }  // namespace
