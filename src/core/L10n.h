@@ -202,6 +202,7 @@ public:
     static QString failedTranscription();
     static QString sidebarMain();
     static QString sidebarSettings();
+    static QString sidebarSections();
     static QString account();
     static QString home();
     static QString onboardingSkip();
