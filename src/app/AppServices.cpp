@@ -41,6 +41,7 @@
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/GlobalShortcutsPortal.h"
 #include "platform/linux/SingleInstance.h"
+#include "platform/linux/TerminationSignals.h"
 #include "platform/pulse/PulseAudioCapture.h"
 #include "platform/wayland/DataControlPasteboard.h"
 #include "platform/wayland/ForeignToplevelFrontmostApp.h"
@@ -456,6 +457,16 @@ void wireHotkeys(HotkeyService& hotkeys) {
                      &HotkeyService::recordingEndedByRecorder);
 }
 
+// The status menu's Quit, and the signals that ask the process to end (a
+// logout, `kill`, a service manager's stop): the event loop ends, and what
+// follows it writes the pending settings.
+void quitApplication() {
+    // An X11 clipboard dies with its owner: put back what a paste
+    // borrowed before leaving.
+    KeyboardSimulator::shared().finishPendingRestore();
+    QCoreApplication::quit();
+}
+
 StatusMenu::Hotkeys currentHotkeys() {
     HotkeyService& h = HotkeyService::shared();
     return {{h.currentKeyCode(), h.currentModifiers(), h.currentIsModifierOnly()},
@@ -530,6 +541,12 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
             [](const QString& program) { return QProcess::startDetached(program, {}); }))
         return 0;
 
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, [](int signal) {
+        debugLog(QStringLiteral("[App] ") + TerminationSignals::name(signal) +
+                 QStringLiteral(" received — quitting"));
+        quitApplication();
+    });
     auto* platform = new Platform;
     Notifier::setShared(&platform->notifier);
     TextPostProcessor::setSharedReplacements(&platform->replacements);
@@ -654,12 +671,7 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
     c.menu.insertTextViaPasteboard = [](const QString& text) {
         KeyboardSimulator::shared().insertTextViaPasteboard(text);
     };
-    c.menu.quit = [] {
-        // An X11 clipboard dies with its owner: put back what a paste
-        // borrowed before leaving.
-        KeyboardSimulator::shared().finishPendingRestore();
-        QCoreApplication::quit();
-    };
+    c.menu.quit = quitApplication;
 
     AppDelegate delegate(std::move(c));
     MountWatcher mounts;

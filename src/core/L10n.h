@@ -36,6 +36,8 @@ public:
     static QString desktopHotkeysMissingText();
     static QString desktopHotkeysRefusedTitle();
     static QString desktopHotkeysRefusedText();
+    static QString settingsNotSavedTitle();
+    static QString settingsNotSavedText();
     static QString desktopShortcutCaption();
     static QString desktopShortcutNotBound();
     static QString loneModifierWayland();
