@@ -129,10 +129,11 @@ def seconds_of_day():
 
 
 # Where the time after the command goes: the app's log lines.
+# The paste follows the text by the keystroke's fixed wait and the chord.
 MARKS = [("command taken", "[Hotkey] Command --stop-"),
-         ("recording stopped", "stopRecording"),
-         ("text back", "[Transcribe] "),
-         ("paste sent", "[Paste] ")]
+         ("recording stopped", "[Hotkey] Stopping recording"),
+         ("audio sent", "[Audio] Sending "),
+         ("text back", "[Transcription] Success")]
 
 
 def ormil_run(text, answer_dialog=False):
