@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "RecorderTestRig.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 
 namespace dispatchtest {
 
