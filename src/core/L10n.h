@@ -48,6 +48,8 @@ public:
     static QString tooShortHint();
     static QString remotePasteTitle();
     static QString remotePasteHint();
+    static QString historyNotSavedTitle();
+    static QString historyNotSavedText();
     static QString keysNotAllowedHint();
     static QString textExpansionWaylandNote();
     static QString perAppStylesWaylandNote();
