@@ -10,6 +10,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeNotifier.h"
 #include "records/HistoryService.h"
+#include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -21,9 +22,9 @@ QStringList texts(const QList<HistoryRecord>& records) {
 }
 
 TEST(HistoryUnwritableDisk, AFullDiskKeepsDictationsUntilSpaceComesBack) {
-    ORMIL_IN_PRIVATE_MOUNT_NAMESPACE();
+    if (!testsupport::inPrivateMountNamespace()) return;
     const QString disk = testsupport::root() + "/disk";
-    ASSERT_TRUE(testsupport::mountTmpfs(disk, 1024));
+    ASSERT_TRUE(testsupport::mountTmpfs(disk, 1 << 20));
     const QString path = disk + "/Ormil/Ormil.sqlite";
     FakeClock clock;
     FakeNotifier notifier;
@@ -54,9 +55,9 @@ TEST(HistoryUnwritableDisk, AFullDiskKeepsDictationsUntilSpaceComesBack) {
 }
 
 TEST(HistoryUnwritableDisk, AReadOnlyHomeAtLaunchKeepsDictationsUntilItIsWritable) {
-    ORMIL_IN_PRIVATE_MOUNT_NAMESPACE();
+    if (!testsupport::inPrivateMountNamespace()) return;
     const QString home = testsupport::root() + "/ro-home";
-    ASSERT_TRUE(testsupport::mountTmpfs(home, 1024, true));
+    ASSERT_TRUE(testsupport::mountTmpfs(home, 1 << 20, true));
     const QString path = home + "/.local/share/Ormil/Ormil.sqlite";
     FakeClock clock;
     FakeNotifier notifier;

@@ -34,31 +34,6 @@ QByteArray runProgram(const QString& program, const QStringList& args, int* exit
 // The debug log of this test process.
 QString debugLogText();
 
-// A test that mounts, fills a disk or changes /mnt begins with
-// ORMIL_IN_PRIVATE_MOUNT_NAMESPACE(): the test runs again in a child process
-// under `unshare --mount --propagation private` (its result is this test's),
-// where the mounts it makes are seen by no other process on the machine.
-// Needs root; skipped without it.
-#define ORMIL_IN_PRIVATE_MOUNT_NAMESPACE()                              \
-    do {                                                                \
-        if (!testsupport::insidePrivateMountNamespace()) {              \
-            if (!testsupport::canMakeMountNamespace())                  \
-                GTEST_SKIP() << "a private mount namespace needs root"; \
-            testsupport::runThisTestInPrivateMountNamespace();          \
-            return;                                                     \
-        }                                                               \
-    } while (0)
-bool insidePrivateMountNamespace();
-bool canMakeMountNamespace();
-void runThisTestInPrivateMountNamespace();
-// Mounts a tmpfs of `sizeKb` at `folder` (made first); with `readOnly`, or
-// later through remount(), read-only. Only inside a private namespace.
-bool mountTmpfs(const QString& folder, int sizeKb, bool readOnly = false);
-bool remount(const QString& folder, bool readOnly);
-// Fills the file system of `folder` with one file until no byte is left;
-// returns the file, whose removal gives the space back.
-QString fillDisk(const QString& folder);
-
 // True when the test environment of scripts/with-test-env is present.
 bool hasDisplay();
 bool hasPulse();

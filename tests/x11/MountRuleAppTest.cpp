@@ -6,14 +6,15 @@
 #include <QDir>
 
 #include "AppProcessTest.h"
+#include "support/PrivateMounts.h"
 
 namespace {
 
 TEST(MountRuleApp, OnlyAReleaseMediumUnderTheMediaFoldersEndsTheRunningCopy) {
-    ORMIL_IN_PRIVATE_MOUNT_NAMESPACE();
+    if (!testsupport::inPrivateMountNamespace()) return;
     // /mnt itself becomes a tmpfs of this namespace: the medium's folder is
     // made there, never in the machine's /mnt.
-    ASSERT_TRUE(testsupport::mountTmpfs("/mnt", 64));
+    ASSERT_TRUE(testsupport::mountTmpfs("/mnt", 64 * 1024));
     auto app = apptest::launch();
     ASSERT_TRUE(app->waitForStarted());
     ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::runningPid() == app->processId(); }));
@@ -22,8 +23,8 @@ TEST(MountRuleApp, OnlyAReleaseMediumUnderTheMediaFoldersEndsTheRunningCopy) {
         [&] { return apptest::logText().contains("[App] Ormil launching..."); }));
 
     const QString backup = testsupport::root() + "/x/ormil-backup";
-    ASSERT_TRUE(testsupport::mountTmpfs(backup, 64));
-    ASSERT_TRUE(testsupport::mountTmpfs("/mnt/ORMIL 2.0", 64));
+    ASSERT_TRUE(testsupport::mountTmpfs(backup, 64 * 1024));
+    ASSERT_TRUE(testsupport::mountTmpfs("/mnt/ORMIL 2.0", 64 * 1024));
     ASSERT_TRUE(testsupport::waitUntil([&] { return app->state() == QProcess::NotRunning; }));
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     // Each new mount point is judged on its own: only the medium's is named.
