@@ -54,6 +54,8 @@ public:
     static QString recordingInterruptedDiskFull();
     static QString remotePasteTitle();
     static QString remotePasteHint();
+    static QString historyNotSavedTitle();
+    static QString historyNotSavedText();
     static QString keysNotAllowedHint();
     static QString textExpansionWaylandNote();
     static QString perAppStylesWaylandNote();
