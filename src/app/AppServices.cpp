@@ -49,15 +49,12 @@ const char* AppServices::version() {
     return ORMIL_VERSION;
 }
 
-int AppServices::run(QApplication& app) {
+int AppServices::run(QApplication& app, SingleInstance& instance) {
     QApplication::setApplicationName(QStringLiteral("Ormil"));
     QApplication::setApplicationVersion(QString::fromLatin1(version()));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QStringList arguments = app.arguments().mid(1);
-    SingleInstance instance(SingleInstance::defaultSocketPath(),
-                            SingleInstance::currentIdentity(QString::fromLatin1(version())),
-                            ProcessControl::system(), Clock::system());
     switch (instance.start(arguments)) {
         case SingleInstance::Outcome::handedOver:
             return 0;

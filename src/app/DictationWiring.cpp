@@ -29,7 +29,7 @@
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
 #include "records/RetryQueueService.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 #include "service/ErrorReportService.h"
 #include "service/TranscriptionService.h"
 
