@@ -52,9 +52,9 @@ void adoptLeftovers() {
     const SettingsStore& s = SettingsStore::shared();
     const QString temp = PrivateFiles::temporaryDirectory();
     retryQueue().adoptLeftovers({temp, QDir::tempPath()},
-                                s.string(QStringLiteral("recognitionLanguage")).value_or("ru"),
-                                s.string(QStringLiteral("provider")).value_or("openai"),
-                                s.string(QStringLiteral("toneStyle")).value_or("none"), temp);
+                                s.stringOrDefault(SettingsKeys::recognitionLanguage),
+                                s.string(SettingsKeys::provider).value_or("openai"),
+                                s.stringOrDefault(SettingsKeys::toneStyle), temp);
 }
 
 // The start-up translation of the tone prompts; asked to stop at quit and

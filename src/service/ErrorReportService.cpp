@@ -61,8 +61,8 @@ QString ErrorReportService::defaultQueueFile() {
 }
 
 bool ErrorReportService::enabled() const {
-    if (!m_settings.contains("sendErrorReports")) return true;
-    return m_settings.boolean("sendErrorReports");
+    if (!m_settings.contains(SettingsKeys::sendErrorReports)) return true;
+    return m_settings.boolean(SettingsKeys::sendErrorReports);
 }
 
 void ErrorReportService::start() {
