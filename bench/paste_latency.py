@@ -5,7 +5,10 @@ A dictation is a held right Alt (XTest) while espeak-ng speech plays into the
 virtual microphone; the stand-in answers with a prepared text at once. The
 time runs from the key-up (taken right after the server has the XTest
 event) to the moment the Tk entry of another process reports that its
-contents are the whole text. Median of 10 per text length.
+contents are the whole text. Median of 10 per text length. Then the same
+with the stop command (`ormil --stop-dictation`, what a desktop's key binding
+runs) in place of the key-up, timed from the command's launch, with the
+command's own time from launch to exit: median of 5, 300 characters.
 
 Run by bench/dictation_latency.sh inside scripts/with-test-env, which starts
 the stand-in and Ormil and signs in. Arguments: stand-in base URL, debug log.
@@ -22,8 +25,9 @@ from dictation_key import key
 from mixed_text import mixed_text
 import urllib.parse
 
-base, log_path = sys.argv[1], sys.argv[2]
+base, log_path, build = sys.argv[1], sys.argv[2], sys.argv[3]
 here = os.path.dirname(os.path.abspath(__file__))
+ormil = os.path.join(build, "src", "ormil")
 
 
 def control(path, body):
@@ -61,51 +65,70 @@ speech = subprocess.run(
     shell=True, check=True, capture_output=True).stdout
 fifo = os.environ["ORMIL_TEST_MIC_FIFO"]
 
+
+def command(option):
+    """Runs `ormil OPTION`; its launch time and its time to exit in ms."""
+    start = time.monotonic()
+    subprocess.run([ormil, option], check=True)
+    return start, (time.monotonic() - start) * 1000
+
+
+def dictate(text, by_command=False):
+    """One dictation of `text`: the stop (key-up or command) to the whole text
+    in ms, and the stop command's own time."""
+    control("/__control/queue", {"path": "/transcribe", "json": {
+        "success": True, "text": text, "word_count": 5,
+        "weekly_words_used": 5, "weekly_words_limit": 100000}})
+    with lock:
+        changes.clear()
+    # The field empties itself when told (keys for it would reach Ormil too).
+    field.stdin.write("clear\n")
+    field.stdin.flush()
+    while True:
+        with lock:
+            if changes and changes[-1][1] == "":
+                break
+        time.sleep(0.005)
+    since = log_size()
+    if by_command:
+        command("--start-dictation")
+    else:
+        key(True)
+    if not wait_log("[Audio] record() returned: true", since):
+        sys.exit("the recording did not start")
+    # The speech at the pace of a real microphone: 20 ms at a time.
+    benchlib.speak(fifo, speech)
+    time.sleep(0.3)
+    own = None
+    if by_command:
+        up, own = command("--stop-dictation")
+    else:
+        up = key(False)
+    deadline = time.monotonic() + 30
+    done = None
+    while time.monotonic() < deadline and done is None:
+        with lock:
+            for at, contents in changes:
+                if contents.strip() == text.strip() and at >= up:
+                    done = at
+                    break
+        time.sleep(0.005)
+    if done is None:
+        with lock:
+            last = changes[-1][1] if changes else ""
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            f.seek(since)
+            sys.stderr.write(f.read()[-6000:])
+        sys.exit(f"the text never arrived whole ({len(last)} of {len(text)} characters)")
+    wait_log("show(idle)", since, timeout=10)
+    time.sleep(1)
+    return (done - up) * 1000, own
+
+
 results = {}
 for length in (300, 1500):
     text = mixed_text(length)
-    times = []
-    for run in range(10):
-        control("/__control/queue", {"path": "/transcribe", "json": {
-            "success": True, "text": text, "word_count": 5,
-            "weekly_words_used": 5, "weekly_words_limit": 100000}})
-        with lock:
-            changes.clear()
-        # The field empties itself when told (keys for it would reach Ormil too).
-        field.stdin.write("clear\n")
-        field.stdin.flush()
-        while True:
-            with lock:
-                if changes and changes[-1][1] == "":
-                    break
-            time.sleep(0.005)
-        since = log_size()
-        key(True)
-        if not wait_log("[Audio] record() returned: true", since):
-            sys.exit("the recording did not start")
-        # The speech at the pace of a real microphone: 20 ms at a time.
-        benchlib.speak(fifo, speech)
-        time.sleep(0.3)
-        up = key(False)
-        deadline = time.monotonic() + 30
-        done = None
-        while time.monotonic() < deadline and done is None:
-            with lock:
-                for at, contents in changes:
-                    if contents.strip() == text.strip() and at >= up:
-                        done = at
-                        break
-            time.sleep(0.005)
-        if done is None:
-            with lock:
-                last = changes[-1][1] if changes else ""
-            with open(log_path, encoding="utf-8", errors="replace") as f:
-                f.seek(since)
-                sys.stderr.write(f.read()[-6000:])
-            sys.exit(f"the text never arrived whole ({len(last)} of {length} characters)")
-        times.append((done - up) * 1000)
-        wait_log("show(idle)", since, timeout=10)
-        time.sleep(1)
+    times = [dictate(text)[0] for _ in range(10)]
     results[length] = times
     print(f"key-up to the whole text in a Tk entry of another process, {length} characters: "
           f"median {statistics.median(times):.0f} ms over {len(times)} runs "
@@ -115,5 +138,13 @@ for length in (300, 1500):
         # use; it should not be slower than the later ones.
         print(f"first dictation after start: {times[0]:.0f} ms, the later ones' median "
               f"{statistics.median(times[1:]):.0f} ms (goal: within 20 ms)", flush=True)
+
+runs = [dictate(mixed_text(300), by_command=True) for _ in range(5)]
+times = [t for t, _ in runs]
+own = [o for _, o in runs]
+print(f"X11, stop command to the whole text in a Tk entry, 300 characters: median "
+      f"{statistics.median(times):.0f} ms over {len(runs)} runs (min {min(times):.0f}, "
+      f"max {max(times):.0f}); the command from launch to exit: median "
+      f"{statistics.median(own):.1f} ms (min {min(own):.1f}, max {max(own):.1f})", flush=True)
 
 field.kill()

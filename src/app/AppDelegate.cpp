@@ -77,6 +77,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (m_c.adoptLeftovers) m_c.adoptLeftovers();
     connect(m_c.notifications, &NotificationCenter::ormilSessionExpired, this,
             &AppDelegate::onSessionExpired);
+    // A full disk: the settings store keeps the change and writes it once
+    // the disk takes it again; the user hears of it once per run of failures.
+    connect(m_c.settings, &SettingsStore::cannotSave, this, [this] {
+        m_c.notifier->notify(L10n::settingsNotSavedTitle(), L10n::settingsNotSavedText());
+    });
     debugLog(QStringLiteral("[App] Activation policy set"));
     createStatusItem();
     debugLog(QStringLiteral("[App] Status item created"));

@@ -11,6 +11,8 @@
 #include "app/AppWindows.h"
 #include "app/RemovableMedia.h"
 #include "app/UpdateService.h"
+#include "audio/AacEncoder.h"
+#include "audio/OggOpus.h"
 #include "core/AppState.h"
 #include "core/L10n.h"
 #include "core/OverlayControl.h"
@@ -18,6 +20,7 @@
 #include "pipeline/AudioDuckingService.h"
 #include "pipeline/AudioRecorderService.h"
 #include "pipeline/BuiltinTonePromptStore.h"
+#include "pipeline/DictationDispatch.h"
 #include "pipeline/HotkeyService.h"
 #include "pipeline/InputSourceService.h"
 #include "pipeline/KeyboardSimulator.h"
@@ -41,6 +44,7 @@
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/GlobalShortcutsPortal.h"
 #include "platform/linux/SingleInstance.h"
+#include "platform/linux/TerminationSignals.h"
 #include "platform/pulse/PulseAudioCapture.h"
 #include "platform/wayland/DataControlPasteboard.h"
 #include "platform/wayland/ForeignToplevelFrontmostApp.h"
@@ -369,7 +373,48 @@ RetryQueueService& retryQueue() {
     return *queue;
 }
 
-// The recorder and everything its dispatch uses.
+// What the dispatch of a finished recording uses.
+std::shared_ptr<const DictationDispatch::Services> dispatchServices() {
+    auto d = std::make_shared<DictationDispatch::Services>();
+    d->context = QCoreApplication::instance();
+    d->appState = &AppState::shared();
+    d->overlay = &OverlayControl::forwarding();
+    d->sounds = &SoundService::shared();
+    d->notifier = &Notifier::shared();
+    d->settings = &SettingsStore::shared();
+    d->finishStreaming = [](const QString& toneStyle, const QString& language) {
+        return TranscriptionService::shared().finishStreaming(toneStyle, language);
+    };
+    d->transcribe = [](const QByteArray& audioData, const QString& language,
+                       const QString& provider, const QString& toneStyle, const QString& format,
+                       const std::optional<QString>& translateTo) {
+        return TranscriptionService::shared().transcribe(audioData, language, provider, toneStyle,
+                                                         format, translateTo);
+    };
+    d->encodeOpus = [](const QString& wavPath, int bitrate) {
+        return OggOpus::encode(wavPath, bitrate);
+    };
+    d->encodeAAC = [](const QString& wavPath, const QString& m4aPath) {
+        return AacEncoder::encode(wavPath, m4aPath);
+    };
+    d->resolveTone = [] { return resolveEffectiveDictationTone(); };
+    d->saveFailedTranscription = [](const QByteArray& audio, const QString& format,
+                                    const QString& language, const QString& provider,
+                                    const QString& tone, double duration, const QString& error) {
+        return retryQueue().save(audio, format, language, provider, tone, duration, error);
+    };
+    d->reportError = [](const QString& category, const QString& code, const QString& message,
+                        const QJsonObject& context) {
+        ErrorReportService::shared().report(category, code, message, context);
+    };
+    d->deliver = [](const QString& text, const QString& language, double duration) {
+        transcriptDelivery().deliverDictation(text, language, duration);
+    };
+    DictationDispatch::check(*d);
+    return d;
+}
+
+// The recorder; its finished recordings go to the dispatch.
 AudioRecorderService& wiredRecorder() {
     static AudioRecorderService* service = [] {
         AudioRecorderService::Collaborators c;
@@ -378,53 +423,39 @@ AudioRecorderService& wiredRecorder() {
         c.overlay = &OverlayControl::forwarding();
         c.sounds = &SoundService::shared();
         c.notifier = &Notifier::shared();
+        c.settings = &SettingsStore::shared();
         c.makeRecorder = PulseAudioCapture::factory();
         c.microphoneStatus = [] { return int(MicrophoneAccess::shared().authorizationStatus()); };
-        c.settings = &SettingsStore::shared();
+        c.recordingDirectory = [] { return PrivateFiles::temporaryDirectory(); };
         c.warmUpConnection = [] {
             TranscriptionService::shared().warmUpConnection();
             InputSourceService::shared().prepareForDictation();
         };
         c.beginStreaming = [] { TranscriptionService::shared().beginStreaming(); };
         c.streamWindow = [](const QByteArray& wav, int index, const QString& language,
-                            const QString& provider, const std::optional<QString>& translateTo) {
+                            const QString& provider, const std::optional<QString>& translateTo,
+                            bool normalize) {
             TranscriptionService::shared().streamWindow(wav, index, language, provider,
-                                                        translateTo);
+                                                        translateTo, normalize);
         };
-        c.finishStreaming = [](const QString& toneStyle, const QString& language) {
-            return TranscriptionService::shared().finishStreaming(toneStyle, language);
+        c.dispatch = [services = dispatchServices()](FinishedRecording recording) {
+            DictationDispatch::start(services, std::move(recording));
         };
-        c.transcribe = [](const QByteArray& audioData, const QString& language,
-                          const QString& provider, const QString& toneStyle, const QString& format,
-                          const std::optional<QString>& translateTo) {
-            return TranscriptionService::shared().transcribe(audioData, language, provider,
-                                                             toneStyle, format, translateTo);
-        };
-        c.saveFailedTranscription = [](const QByteArray& audio, const QString& format,
-                                       const QString& language, const QString& provider,
-                                       const QString& tone, double duration, const QString& error) {
-            return retryQueue().save(audio, format, language, provider, tone, duration, error);
-        };
-        c.reportError = [](const QString& category, const QString& code, const QString& message,
-                           const QJsonObject& context) {
-            ErrorReportService::shared().report(category, code, message, context);
-        };
-        auto* made = new AudioRecorderService(std::move(c));
-        QObject::connect(made, &AudioRecorderService::transcribed, &transcriptDelivery(),
-                         &TranscriptDelivery::deliverDictation, Qt::DirectConnection);
-        return made;
+        return new AudioRecorderService(std::move(c));
     }();
     return *service;
 }
 
 void wireHotkeys(HotkeyService& hotkeys) {
     AudioRecorderService& recorder = wiredRecorder();
+    // The hotkeys emit these from their start and stop sequences, already
+    // queued behind the key's event: the recorder acts within the emit.
     QObject::connect(&hotkeys, &HotkeyService::recordingStartRequested, &recorder,
-                     &AudioRecorderService::startRecording);
+                     &AudioRecorderService::startRecording, Qt::DirectConnection);
     QObject::connect(&hotkeys, &HotkeyService::recordingStopRequested, &recorder,
-                     &AudioRecorderService::stopRecording);
+                     &AudioRecorderService::stopRecording, Qt::DirectConnection);
     QObject::connect(&hotkeys, &HotkeyService::recordingCancelRequested, &recorder,
-                     &AudioRecorderService::cancelRecording);
+                     &AudioRecorderService::cancelRecording, Qt::DirectConnection);
     // A new user's launch makes no history store, yet the dictionary is
     // applied to the text between key-up and paste: the store is opened
     // while the recording runs (after its start), not after the key is let go.
@@ -450,10 +481,21 @@ void wireHotkeys(HotkeyService& hotkeys) {
         if (WindowOpener* windows = WindowOpener::shared()) windows->openEditorWindow();
     };
     hotkeys.setCollaborators(std::move(c));
-    // At the cap the recorder ends the recording alone; the hotkeys must give
-    // the volume back and let the next press start a new one.
-    QObject::connect(&recorder, &AudioRecorderService::recordingEndedAtCap, &hotkeys,
+    // At the cap, or when it breaks off, the recorder ends the recording
+    // alone; the hotkeys must give the volume back and let the next press
+    // start a new one.
+    QObject::connect(&recorder, &AudioRecorderService::recordingEndedByRecorder, &hotkeys,
                      &HotkeyService::recordingEndedByRecorder);
+}
+
+// The status menu's Quit, and the signals that ask the process to end (a
+// logout, `kill`, a service manager's stop): the event loop ends, and what
+// follows it writes the pending settings.
+void quitApplication() {
+    // An X11 clipboard dies with its owner: put back what a paste
+    // borrowed before leaving.
+    KeyboardSimulator::shared().finishPendingRestore();
+    QCoreApplication::quit();
 }
 
 StatusMenu::Hotkeys currentHotkeys() {
@@ -508,15 +550,12 @@ const char* AppServices::version() {
     return ORMIL_VERSION;
 }
 
-int AppServices::run(QApplication& app) {
+int AppServices::run(QApplication& app, SingleInstance& instance) {
     QApplication::setApplicationName(QStringLiteral("Ormil"));
     QApplication::setApplicationVersion(QString::fromLatin1(version()));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QStringList arguments = app.arguments().mid(1);
-    SingleInstance instance(SingleInstance::defaultSocketPath(),
-                            SingleInstance::currentIdentity(QString::fromLatin1(version())),
-                            ProcessControl::system(), Clock::system());
     switch (instance.start(arguments)) {
         case SingleInstance::Outcome::handedOver:
             return 0;
@@ -533,6 +572,12 @@ int AppServices::run(QApplication& app) {
             [](const QString& program) { return QProcess::startDetached(program, {}); }))
         return 0;
 
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, [](int signal) {
+        debugLog(QStringLiteral("[App] ") + TerminationSignals::name(signal) +
+                 QStringLiteral(" received — quitting"));
+        quitApplication();
+    });
     auto* platform = new Platform;
     Notifier::setShared(&platform->notifier);
     TextPostProcessor::setSharedReplacements(&platform->replacements);
@@ -657,12 +702,7 @@ int AppServices::run(QApplication& app) {
     c.menu.insertTextViaPasteboard = [](const QString& text) {
         KeyboardSimulator::shared().insertTextViaPasteboard(text);
     };
-    c.menu.quit = [] {
-        // An X11 clipboard dies with its owner: put back what a paste
-        // borrowed before leaving.
-        KeyboardSimulator::shared().finishPendingRestore();
-        QCoreApplication::quit();
-    };
+    c.menu.quit = quitApplication;
 
     AppDelegate delegate(std::move(c));
     MountWatcher mounts;

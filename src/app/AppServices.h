@@ -1,12 +1,14 @@
 #pragma once
 
 class QApplication;
+class SingleInstance;
 
 // The one place that picks the Linux implementations of the platform layer,
 // connects the services to each other and runs the application.
 namespace AppServices {
 // The application's version ("?" is shown where it is missing).
 const char* version();
-// Single instance, wiring, launch sequence and event loop; the exit status.
-int run(QApplication& app);
+// Single instance (on the launch's `instance`, made before the application
+// object), wiring, launch sequence and event loop; the exit status.
+int run(QApplication& app, SingleInstance& instance);
 }  // namespace AppServices

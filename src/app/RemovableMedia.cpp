@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include "platform/DebugLog.h"
+#include "platform/SafeFile.h"
 
 namespace RemovableMedia {
 
@@ -121,8 +121,7 @@ void writeDesktopEntry(const QString& installedPath) {
                              "MimeType=x-scheme-handler/ormil;\n"
                              "StartupWMClass=ormil\n")
                              .arg(exec, installedPath + QStringLiteral("/share/icons/ormil.svg"));
-    QSaveFile file(folder + QStringLiteral("/ormil.desktop"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) return;
+    if (!SafeFile::replace(folder + QStringLiteral("/ormil.desktop"), text.toUtf8(), 0644)) return;
     if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
         QProcess::execute(QStringLiteral("xdg-mime"),
                           {QStringLiteral("default"), QStringLiteral("ormil.desktop"),

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +25,7 @@
 #include "core/L10n.h"
 #include "platform/DebugLog.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "service/AnswerLimits.h"
@@ -540,12 +540,9 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
         debugLog(kTag + QStringLiteral("Extracted: ") + QFileInfo(*bundle).fileName());
 
         status(L10n::updateRestarting());
-        QSaveFile script(scriptPath());
-        if (!script.open(QIODevice::WriteOnly) || script.write(relaunchScript()) < 0 ||
-            !script.commit())
-            throw InstallError{QStringLiteral("The script could not be written: ") +
-                               script.errorString()};
-        QFile::setPermissions(scriptPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString scriptError;
+        if (!SafeFile::replace(scriptPath(), relaunchScript(), 0700, &scriptError))
+            throw InstallError{QStringLiteral("The script could not be written: ") + scriptError};
 
         // The marker and the report come first: once the script runs, this
         // process may be gone at any moment.

@@ -2,12 +2,12 @@
 #include "audio/AudioNormalizer.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/DebugLog.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 namespace AudioNormalizer {
@@ -81,9 +81,9 @@ void normalizeWAVFileIfNeeded(const QString& path, const SettingsStore& settings
     if (result == input) return;
     // Replaced atomically: a write that fails halfway must not leave a
     // recording that is neither the old nor the new audio.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit()) {
-        debugLog("[Audio] normalizeWAVFile: failed to write normalized file: " + out.errorString());
+    QString error;
+    if (!SafeFile::replace(path, result, 0600, &error)) {
+        debugLog("[Audio] normalizeWAVFile: failed to write normalized file: " + error);
         return;
     }
     debugLog(

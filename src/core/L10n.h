@@ -36,6 +36,8 @@ public:
     static QString desktopHotkeysMissingText();
     static QString desktopHotkeysRefusedTitle();
     static QString desktopHotkeysRefusedText();
+    static QString settingsNotSavedTitle();
+    static QString settingsNotSavedText();
     static QString desktopShortcutCaption();
     static QString desktopShortcutNotBound();
     static QString loneModifierWayland();
@@ -46,6 +48,10 @@ public:
     static QString nothingHeardHint();
     static QString tooShortTitle();
     static QString tooShortHint();
+    // A recording that broke off: its notice's title and what happened.
+    static QString recordingInterruptedTitle();
+    static QString recordingInterruptedSoundServer();
+    static QString recordingInterruptedDiskFull();
     static QString remotePasteTitle();
     static QString remotePasteHint();
     static QString keysNotAllowedHint();

@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/OggOpus.h"
+#include "audio/AudioFormat.h"
 #include "core/AppState.h"
 #include "core/L10n.h"
 #include "core/OverlayControl.h"
 #include "pipeline/SoundService.h"
 #include "platform/DebugLog.h"
 #include "platform/Notifier.h"
-#include "platform/PrivateFiles.h"
 #include "platform/Required.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
@@ -31,8 +30,10 @@ AudioRecorderService::AudioRecorderService(Collaborators collaborators, QObject*
     : QObject(parent), m_c(std::move(collaborators)) {
     requireCollaborators("AudioRecorderService", "clock", m_c.clock, "appState", m_c.appState,
                          "overlay", m_c.overlay, "sounds", m_c.sounds, "notifier", m_c.notifier,
-                         "makeRecorder", m_c.makeRecorder, "microphoneStatus", m_c.microphoneStatus,
-                         "settings", m_c.settings);
+                         "settings", m_c.settings, "makeRecorder", m_c.makeRecorder,
+                         "microphoneStatus", m_c.microphoneStatus, "recordingDirectory",
+                         m_c.recordingDirectory, "beginStreaming", m_c.beginStreaming,
+                         "streamWindow", m_c.streamWindow, "dispatch", m_c.dispatch);
 }
 
 AudioRecorderService::~AudioRecorderService() {
@@ -57,31 +58,18 @@ float AudioRecorderService::levelForPower(float power) {
 }
 
 void AudioRecorderService::startRecording(bool translate) {
-    debugLog(QStringLiteral("[Audio] startRecording() called, dispatching to main"));
-    m_cancelRequested = false;
-    QPointer<AudioRecorderService> self(this);
-    runOnMain(this, [self, translate] {
-        if (self) self->beginRecording(translate);
-    });
+    ORMIL_ASSERT_MAIN_THREAD();
+    debugLog(QStringLiteral("[Audio] startRecording() called"));
+    beginRecording(translate);
 }
 
 void AudioRecorderService::beginRecording(bool translate) {
-    debugLog(QStringLiteral("[Audio] beginRecording() on main thread: ") + yesNo(isMainThread()));
-    if (m_cancelRequested) {
-        debugLog(QStringLiteral(
-            "[Audio] beginRecording ОТМЕНЁН (cancelRequested) — микрофон не запускаем"));
-        return;
-    }
     if (m_audioRecorder) {
         // A start while a recording runs would orphan its file and recorder.
         debugLog(QStringLiteral("[Audio] beginRecording: recording already in progress — ignored"));
         return;
     }
-    m_translateMode = translate;
-    // The private temporary folder is looked up for each recording: it is
-    // made again when something cleared the user's cache meanwhile.
-    const QString directory =
-        m_c.directory.isEmpty() ? PrivateFiles::temporaryDirectory() : m_c.directory;
+    const QString directory = m_c.recordingDirectory();
     if (directory.isEmpty()) {
         // Never a file in the working folder or in a shared one.
         failStart(QStringLiteral("no private folder for the recording"));
@@ -112,39 +100,30 @@ void AudioRecorderService::beginRecording(bool translate) {
     QPointer<AudioRecorderService> self(this);
     AudioCapture* recorder = m_audioRecorder.get();
     const quint64 session = ++m_session;
-    m_feed = std::make_shared<SampleFeed>();
-    recorder->onSamples = [feed = m_feed](const char* pcm, qint64 bytes) {
-        feed->push(pcm, bytes);
-    };
+    // Every sample the capture pushes goes into this recording's live
+    // encoding and windows; the file is never read back for them.
+    std::shared_ptr<LiveRecording> live = makeLiveRecording(translate);
+    recorder->onSamples = [live](const char* pcm, qint64 bytes) { live->push(pcm, bytes); };
     // The microphone opens on the recorder's own thread; the press does not
     // wait for it.
     recorder->onStarted = [self, session](std::optional<QString> failure) {
         runOnMain(self, [self, session, failure] { self->recorderStarted(session, failure); });
     };
     // The recorder may report from its capture thread.
-    recorder->onFinished = [self](bool ok) {
-        runOnMain(self, [self, ok] { self->audioRecorderDidFinishRecording(ok); });
+    recorder->onFinished = [self, session](bool ok) {
+        runOnMain(self,
+                  [self, session, ok] { self->audioRecorderDidFinishRecording(session, ok); });
     };
-    recorder->onEncodeError = [self](std::optional<QString> error) {
-        runOnMain(self, [self, error] { self->audioRecorderEncodeErrorDidOccur(error); });
+    recorder->onEncodeError = [self, session](std::optional<QString> error) {
+        runOnMain(self, [self, session, error] {
+            self->audioRecorderEncodeErrorDidOccur(session, error);
+        });
     };
     debugLog(QStringLiteral("[Audio] prepareToRecord() returned: ") +
              yesNo(recorder->prepareToRecord()));
     const bool started = recorder->record();
     debugLog(QStringLiteral("[Audio] record() returned: ") + yesNo(started));
 
-    if (m_cancelRequested) {
-        debugLog(
-            QStringLiteral("[Audio] beginRecording: отмена в зазоре — останавливаю только что "
-                           "стартовавший рекордер"));
-        recorder->stop();
-        deleteRecordingFile(m_recordingURL);
-        clearSession();
-        stopStreamTimer();
-        stopMetering();
-        stopMaxRecordingWatchdog();
-        return;
-    }
     if (!started) {
         debugLog(QStringLiteral("[Audio] record() returned false!"));
         QString reason = recorder->errorString();
@@ -156,12 +135,36 @@ void AudioRecorderService::beginRecording(bool translate) {
     }
     if (m_c.warmUpConnection) m_c.warmUpConnection();
     m_recordingStartTime = m_c.clock->now();
-    startStreamingChunks();
-    if (m_live) m_feed->attach(m_live);
+    m_live = std::move(live);
+    m_c.beginStreaming();
+    stopStreamTimer();
+    m_streamTimer = m_c.clock->repeat(streamInterval, this, [this] {
+        if (m_live) m_live->emitReadyWindows(false);
+    });
     m_maxPowerObserved = -160.0f;
     startMetering();
     startMaxRecordingWatchdog();
     debugLog(QStringLiteral("[Audio] Metering started"));
+}
+
+std::shared_ptr<LiveRecording> AudioRecorderService::makeLiveRecording(bool translate) const {
+    const SettingsStore& s = *m_c.settings;
+    LiveRecording::Options options;
+    options.opusBitrate = AudioFormat::opusBitrate(s);
+    options.language =
+        s.string(QStringLiteral("recognitionLanguage")).value_or(QStringLiteral("ru"));
+    options.provider = s.string(QStringLiteral("provider")).value_or(QStringLiteral("openai"));
+    // The translate key was pressed before the recording started: every
+    // window of this recording is translated.
+    options.translate = translate;
+    if (translate) {
+        const QString target =
+            s.string(QStringLiteral("translateTargetLanguage")).value_or(QString());
+        options.translateTo = target.isEmpty() ? QStringLiteral("en") : target;
+    }
+    options.normalization = !(s.isBool(QStringLiteral("audioNormalization")) &&
+                              !s.boolean(QStringLiteral("audioNormalization")));
+    return std::make_shared<LiveRecording>(std::move(options), m_c.streamWindow);
 }
 
 void AudioRecorderService::recorderStarted(quint64 session, const std::optional<QString>& failure) {
@@ -181,6 +184,7 @@ void AudioRecorderService::failStart(const QString& reason) {
     // Nothing may be left behind: no recorder holding the microphone, no
     // half-written file in the temporary folder.
     stopStreamTimer();
+    m_live.reset();
     deleteRecordingFile(m_recordingURL);
     clearSession();
     reportStartFailure(reason);
@@ -253,18 +257,20 @@ void AudioRecorderService::forceStopAtCap() {
     const double duration = m_recordingStartTime ? m_c.clock->now() - *m_recordingStartTime : 0.0;
     const std::optional<QString> url = m_recordingURL;
     const float maxPower = m_maxPowerObserved;
+    stopStreamTimer();
     QPointer<AudioRecorderService> self(this);
-    stopRecorder([self, url, duration, maxPower](const std::optional<QString>&) {
-        if (self) self->stoppedAtCap(url, duration, maxPower);
-    });
+    stopRecorder(
+        [self, url, duration, maxPower, live = std::move(m_live)](const std::optional<QString>&) {
+            if (self) self->stoppedAtCap(url, duration, maxPower, live);
+        });
     clearSession();
     m_c.appState->setIsRecording(false);
     m_c.appState->setRecordingDuration(0);
-    emit recordingEndedAtCap();
+    emit recordingEndedByRecorder();
 }
 
 void AudioRecorderService::stoppedAtCap(const std::optional<QString>& url, double duration,
-                                        float maxPower) {
+                                        float maxPower, std::shared_ptr<LiveRecording> live) {
     if (url) {
         QFileInfo info(*url);
         const qint64 size = info.exists() ? info.size() : -1;
@@ -274,31 +280,15 @@ void AudioRecorderService::stoppedAtCap(const std::optional<QString>& url, doubl
                          .arg(size));
             m_c.sounds->playStopSound();
             m_c.overlay->show(OverlayState::processing);
-            sendToTranscription(*url, duration);
+            handOn(*url, duration, std::move(live));
             return;
         }
     }
-    stopStreamTimer();
     deleteRecordingFile(url);
     m_c.appState->setLastError(QStringLiteral(
         "Запись достигла предела и была завершена. Похоже, залипла клавиша — запишите заново."));
     m_c.overlay->show(OverlayState::error);
     m_c.sounds->playErrorSound();
-}
-
-AudioRecorderService::Streaming AudioRecorderService::takeStreaming() {
-    Streaming taken;
-    swapStreaming(taken);
-    return taken;
-}
-
-void AudioRecorderService::swapStreaming(Streaming& other) {
-    std::swap(m_live, other.live);
-    std::swap(m_feed, other.feed);
-    std::swap(m_streamedWindows, other.streamedWindows);
-    std::swap(m_streamLanguage, other.language);
-    std::swap(m_streamProvider, other.provider);
-    std::swap(m_streamTranslateTo, other.translateTo);
 }
 
 void AudioRecorderService::stopRecorder(
@@ -313,24 +303,12 @@ void AudioRecorderService::stopRecorder(
     // the capture thread.
     auto done = std::make_shared<bool>(false);
     auto inStop = std::make_shared<bool>(true);
-    auto streaming = std::make_shared<std::optional<Streaming>>();
     QPointer<AudioRecorderService> self(this);
-    auto finish = [self, recorder, done, inStop, streaming,
+    auto finish = [self, recorder, done, inStop,
                    then = std::move(then)](const std::optional<QString>& failure) {
         *done = true;
         if (!self) return;
-        if (!*streaming) {
-            then(failure);
-        } else if (self->m_audioRecorder) {
-            // A new recording runs: this one's dispatch gets its own state,
-            // the new one keeps its.
-            self->swapStreaming(**streaming);
-            then(failure);
-            self->swapStreaming(**streaming);
-        } else {
-            self->swapStreaming(**streaming);
-            then(failure);
-        }
+        then(failure);
         // A recorder that finished inside stop() is dropped once stop()
         // returned.
         if (!*inStop) self->dropFinished(recorder);
@@ -340,14 +318,7 @@ void AudioRecorderService::stopRecorder(
     };
     recorder->stop();
     *inStop = false;
-    if (*done) {
-        dropFinished(recorder);
-        return;
-    }
-    // The file is finished on the capture thread: what this recording
-    // streamed waits with it, so a press meanwhile starts afresh.
-    stopStreamTimer();
-    *streaming = takeStreaming();
+    if (*done) dropFinished(recorder);
 }
 
 void AudioRecorderService::stopRecording() {
@@ -359,9 +330,10 @@ void AudioRecorderService::stopRecording() {
                                 "isRecording=%2")
                      .arg(yesNo(bool(m_audioRecorder)),
                           yesNo(m_audioRecorder && m_audioRecorder->isRecording())));
-        // A recorder that broke off mid-way: release it and its file.
+        // A recorder that never started: release it and its file.
         if (m_audioRecorder) {
             stopStreamTimer();
+            m_live.reset();
             m_audioRecorder->stop();
             deleteRecordingFile(m_recordingURL);
             clearSession();
@@ -370,22 +342,31 @@ void AudioRecorderService::stopRecording() {
         m_c.overlay->show(OverlayState::idle);
         return;
     }
+    finishRecording();
+}
+
+void AudioRecorderService::finishRecording() {
+    stopMetering();
+    stopMaxRecordingWatchdog();
+    stopStreamTimer();
     const double now = m_c.clock->now();
     const double duration = now - m_recordingStartTime.value_or(now);
     const std::optional<QString> url = m_recordingURL;
+    // The file is finished on the capture thread: this recording's live
+    // recording waits with it, so a press meanwhile starts afresh.
     QPointer<AudioRecorderService> self(this);
-    stopRecorder([self, url, duration](const std::optional<QString>& failure) {
-        if (!self) return;
-        if (failure) {
-            // The microphone never opened: nothing was recorded.
-            debugLog(QStringLiteral("[Audio] EXCEPTION creating recorder: ") + *failure);
-            self->stopStreamTimer();
-            self->deleteRecordingFile(url);
-            self->reportStartFailure(*failure);
-            return;
-        }
-        if (url) self->stoppedRecording(*url, duration);
-    });
+    stopRecorder(
+        [self, url, duration, live = std::move(m_live)](const std::optional<QString>& failure) {
+            if (!self) return;
+            if (failure) {
+                // The microphone never opened: nothing was recorded.
+                debugLog(QStringLiteral("[Audio] EXCEPTION creating recorder: ") + *failure);
+                self->deleteRecordingFile(url);
+                self->reportStartFailure(*failure);
+                return;
+            }
+            if (url) self->stoppedRecording(*url, duration, live);
+        });
     clearSession();
 }
 
@@ -397,20 +378,20 @@ void AudioRecorderService::dropFinished(AudioCapture* recorder) {
     m_finishing.erase(it);
 }
 
-void AudioRecorderService::stoppedRecording(const QString& url, double duration) {
+void AudioRecorderService::stoppedRecording(const QString& url, double duration,
+                                            std::shared_ptr<LiveRecording> live) {
     debugLog(QStringLiteral("[Audio] Stopped. Duration: ") + QString::asprintf("%.1f", duration) +
              QStringLiteral("s"));
     QFileInfo info(url);
     const qint64 size = info.exists() ? info.size() : 0;
     debugLog(QStringLiteral("[Audio] File: %1, size: %2 bytes").arg(url).arg(size));
     if (size <= maxAudioBytes) {
-        sendToTranscription(url, duration);
+        handOn(url, duration, std::move(live));
     } else {
         debugLog(QStringLiteral("[Audio] File too large (%1 bytes > %2) — discarded (stuck "
                                 "recording?)")
                      .arg(size)
                      .arg(maxAudioBytes));
-        stopStreamTimer();
         deleteRecordingFile(url);
         m_c.appState->setLastError(
             QStringLiteral("Запись слишком длинная — вероятно, залипла клавиша. Запишите заново."));
@@ -419,10 +400,15 @@ void AudioRecorderService::stoppedRecording(const QString& url, double duration)
     }
 }
 
+void AudioRecorderService::handOn(const QString& url, double duration,
+                                  std::shared_ptr<LiveRecording> live) {
+    m_c.dispatch(FinishedRecording{url, duration, std::move(live)});
+}
+
 void AudioRecorderService::cancelRecording() {
     debugLog(QStringLiteral("[Audio] cancelRecording() called"));
-    m_cancelRequested = true;
     stopStreamTimer();
+    m_live.reset();
     stopMetering();
     stopMaxRecordingWatchdog();
     if (m_audioRecorder) m_audioRecorder->stop();
@@ -443,21 +429,54 @@ void AudioRecorderService::clearSession() {
     m_recordingStartTime.reset();
 }
 
+void AudioRecorderService::stopStreamTimer() {
+    if (m_streamTimer) m_streamTimer->cancel();
+    m_streamTimer.reset();
+}
+
 void AudioRecorderService::deleteRecordingFile(const std::optional<QString>& path) {
     if (path) QFile::remove(*path);
 }
 
-void AudioRecorderService::audioRecorderDidFinishRecording(bool successfully) {
+void AudioRecorderService::audioRecorderDidFinishRecording(quint64 session, bool successfully) {
     debugLog(QStringLiteral("[Audio] Delegate: didFinishRecording, success=") +
              yesNo(successfully));
-    if (!successfully) m_c.appState->setLastError(QStringLiteral("Recording failed"));
+    // A write error already ended this recording with its own reason.
+    if (successfully || session != m_session || !m_audioRecorder) return;
+    m_c.appState->setLastError(QStringLiteral("Recording failed"));
+    // The stream ended under the recording: the sound server or the source
+    // went away.
+    brokeOff(session, BreakCause::soundServer);
 }
 
-void AudioRecorderService::audioRecorderEncodeErrorDidOccur(const std::optional<QString>& error) {
+void AudioRecorderService::audioRecorderEncodeErrorDidOccur(quint64 session,
+                                                            const std::optional<QString>& error) {
     if (!error) {
         debugLog(QStringLiteral("[Audio] Delegate: encodeError=nil"));
         return;
     }
     debugLog(QStringLiteral("[Audio] Delegate: encodeError=") + *error);
     m_c.appState->setLastError(QStringLiteral("Recording error: ") + *error);
+    // The samples could not be written: the disk is full or the file gone.
+    brokeOff(session, BreakCause::disk);
+}
+
+void AudioRecorderService::brokeOff(quint64 session, BreakCause cause) {
+    // Reported once per recording: the first report ends it, a later one
+    // (a write error is followed by the unsuccessful end) finds it gone.
+    if (session != m_session || !m_audioRecorder) return;
+    debugLog(QStringLiteral("[Audio] Recording broke off (%1) — sending what was recorded")
+                 .arg(cause == BreakCause::disk ? QStringLiteral("write failed")
+                                                : QStringLiteral("stream ended")));
+    // What was recorded up to the break goes the way of every finished
+    // recording: sent, or kept in the retry queue when it cannot be.
+    finishRecording();
+    m_c.appState->setIsRecording(false);
+    m_c.appState->setRecordingDuration(0);
+    m_c.overlay->show(OverlayState::error);
+    m_c.sounds->playErrorSound();
+    m_c.notifier->notify(L10n::recordingInterruptedTitle(),
+                         cause == BreakCause::disk ? L10n::recordingInterruptedDiskFull()
+                                                   : L10n::recordingInterruptedSoundServer());
+    emit recordingEndedByRecorder();
 }

@@ -447,16 +447,19 @@ void HotkeyService::playTone(double frequency) {
 void HotkeyService::beginRecordingFlow(bool translate) {
     debugLog("[Hotkey] PRESSED (translate=" + b(translate) + ")");
     m_recordingStartTime = m_clock.now();
-    runOnMain(this, [this, translate] {
-        setIsTranslateMode(translate);
-        debugLog("[Hotkey] Main queue: starting recording flow (translateMode=" + b(translate) +
-                 ")");
-        m_appState.setIsRecording(true);
-        if (m_collab.duck) m_collab.duck();
-        playTone(kStartToneHz);
-        m_overlay.show(OverlayState::recording);
-        emit recordingStartRequested(translate);
-    });
+    QMetaObject::invokeMethod(
+        this, [this, translate] { runStartSequence(translate); }, Qt::QueuedConnection);
+}
+
+void HotkeyService::runStartSequence(bool translate) {
+    setIsTranslateMode(translate);
+    debugLog("[Hotkey] Main queue: starting recording flow (translateMode=" + b(translate) + ")");
+    m_appState.setIsRecording(true);
+    if (m_collab.duck) m_collab.duck();
+    playTone(kStartToneHz);
+    m_overlay.show(OverlayState::recording);
+    // The recorder starts within this call (a direct connection).
+    emit recordingStartRequested(translate);
 }
 
 void HotkeyService::finalizeRecording() {
@@ -470,21 +473,25 @@ void HotkeyService::finalizeRecording() {
     debugLog("[Hotkey] RELEASED (duration: " + QString::asprintf("%.1f", duration) +
              "s, translateMode=" + b(isTranslateMode()) + ", toggleMode=" + b(toggleMode) + ")");
     m_toggleState = ToggleState::idle;
-    runOnMain(this, [this, duration, toggleMode] {
-        m_appState.setIsRecording(false);
-        m_appState.setRecordingDuration(0);
-        if (m_collab.unduck) m_collab.unduck();
-        if (duration < minimumRecordingDuration && !toggleMode) {
-            debugLog("[Hotkey] Too short, cancelling");
-            setIsTranslateMode(false);
-            emit recordingCancelRequested();
-            return;
-        }
-        debugLog("[Hotkey] Stopping recording, sending to transcription");
-        playTone(kStopToneHz);
-        m_overlay.show(OverlayState::processing);
-        emit recordingStopRequested();
-    });
+    QMetaObject::invokeMethod(
+        this, [this, duration, toggleMode] { runStopSequence(duration, toggleMode); },
+        Qt::QueuedConnection);
+}
+
+void HotkeyService::runStopSequence(double duration, bool toggleMode) {
+    m_appState.setIsRecording(false);
+    m_appState.setRecordingDuration(0);
+    if (m_collab.unduck) m_collab.unduck();
+    if (duration < minimumRecordingDuration && !toggleMode) {
+        debugLog("[Hotkey] Too short, cancelling");
+        setIsTranslateMode(false);
+        emit recordingCancelRequested();
+        return;
+    }
+    debugLog("[Hotkey] Stopping recording, sending to transcription");
+    playTone(kStopToneHz);
+    m_overlay.show(OverlayState::processing);
+    emit recordingStopRequested();
 }
 
 void HotkeyService::recordingEndedByRecorder() {

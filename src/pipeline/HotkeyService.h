@@ -166,8 +166,13 @@ private:
     void handleMainKeyTap();
     void engageSticky();
     void stopStickyRecording();
+    // The key's edge is taken in the tap callback; the visible steps of the
+    // start and the stop follow on the main loop once the callback returned
+    // (queued), in the order they are written there.
     void beginRecordingFlow(bool translate);
+    void runStartSequence(bool translate);
     void finalizeRecording();
+    void runStopSequence(double duration, bool toggleMode);
     void onPasteLast();
     void playTone(double frequency);
 

@@ -7,14 +7,19 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
+#include "platform/DebugLog.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFile.h"
 
 namespace {
 std::atomic<SettingsStore*> g_override{nullptr};
@@ -62,41 +67,86 @@ void SettingsStore::setSharedForTesting(SettingsStore* store) {
 
 void SettingsStore::loadLocked() {
     m_values = {};
-    if (m_path.isEmpty()) return;
+    m_keepBadFile = false;
+    if (m_path.isEmpty() || !QFileInfo::exists(m_path)) return;
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    if (doc.isObject()) m_values = doc.object();
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_keepBadFile = true;
+        return;
+    }
+    const QByteArray data = f.readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    if (doc.isObject())
+        m_values = doc.object();
+    else
+        // An empty file holds nothing worth keeping.
+        m_keepBadFile = !data.trimmed().isEmpty();
 }
 
-bool SettingsStore::writeFile(const QJsonObject& values) const {
+bool SettingsStore::writeFile(const QJsonObject& values, QString* error) {
     PrivateFiles::ensureDir(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    return f.commit();
+    bool keepBad = false;
+    {
+        std::lock_guard lock(m_mutex);
+        keepBad = m_keepBadFile;
+    }
+    if (keepBad) {
+        // Moved, not copied: a full disk must not stop the damaged file from
+        // being kept.
+        const QString bad = m_path + QStringLiteral(".bad");
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(bad).constData()) ==
+            0)
+            debugLog(QStringLiteral("[Settings] Kept the unreadable settings file as ") + bad);
+        else if (errno != ENOENT) {
+            if (error)
+                *error = QStringLiteral("cannot keep the unreadable file as %1: %2")
+                             .arg(bad, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        std::lock_guard lock(m_mutex);
+        m_keepBadFile = false;
+    }
+    return SafeFile::replace(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), 0600,
+                             error);
 }
 
-void SettingsStore::writePending() {
-    if (m_path.isEmpty()) return;
+bool SettingsStore::writePending() {
+    if (m_path.isEmpty()) return true;
     std::lock_guard file(m_fileMutex);
     QJsonObject values;
     quint64 count = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_writtenCount == m_changeCount) return;
+        if (m_writtenCount == m_changeCount) return true;
         values = m_values;
         count = m_changeCount;
     }
     // The disk is written without the values' lock: readers and writers of
     // values never wait for it.
-    writeFile(values);
+    QString error;
+    const bool written = writeFile(values, &error);
+    bool firstFailure = false;
+    bool recovered = false;
     {
         std::lock_guard lock(m_mutex);
-        m_writtenCount = std::max(m_writtenCount, count);
-        ++m_writes;
+        if (written) {
+            m_writtenCount = std::max(m_writtenCount, count);
+            ++m_writes;
+            recovered = std::exchange(m_failing, false);
+        } else {
+            // The change stays pending: nothing counts it as written.
+            firstFailure = !std::exchange(m_failing, true);
+            m_lastFailure = std::chrono::steady_clock::now();
+        }
     }
+    if (recovered) debugLog(QStringLiteral("[Settings] Settings saved again"));
+    if (firstFailure) {
+        debugLog(QStringLiteral("[Settings] Cannot save the settings (kept in memory, trying "
+                                "again): ") +
+                 error);
+        emit cannotSave(error);
+    }
+    return written;
 }
 
 void SettingsStore::writerLoop() {
@@ -104,8 +154,11 @@ void SettingsStore::writerLoop() {
     for (;;) {
         m_changes.wait(lock, [&] { return m_stopping || m_changeCount != m_writtenCount; });
         if (m_stopping) return;  // the destructor writes what is left
-        // A change made meanwhile moves the time of the write on.
-        const auto due = m_lastChange + m_writeDelay;
+        // A change made meanwhile moves the time of the write on; after a
+        // failed write with no change since, the retry delay sets it.
+        const auto due = m_failing && m_lastChange <= m_lastFailure
+                             ? m_lastFailure + m_retryDelay
+                             : m_lastChange + m_writeDelay;
         if (std::chrono::steady_clock::now() < due) {
             m_changes.wait_until(lock, due);
             continue;
@@ -116,8 +169,8 @@ void SettingsStore::writerLoop() {
     }
 }
 
-void SettingsStore::flush() {
-    writePending();
+bool SettingsStore::flush() {
+    return writePending();
 }
 
 void SettingsStore::setWriteDelay(std::chrono::milliseconds delay) {
@@ -128,13 +181,22 @@ void SettingsStore::setWriteDelay(std::chrono::milliseconds delay) {
     m_changes.notify_all();
 }
 
+void SettingsStore::setRetryDelay(std::chrono::milliseconds delay) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_retryDelay = delay;
+    }
+    m_changes.notify_all();
+}
+
 int SettingsStore::writeCount() const {
     std::lock_guard lock(m_mutex);
     return m_writes;
 }
 
 void SettingsStore::reload() {
-    writePending();
+    // A change that could not be written is worth more than the file.
+    if (!writePending()) return;
     std::lock_guard lock(m_mutex);
     loadLocked();
 }

@@ -24,6 +24,12 @@
 // whole file; flush() (called at quit, and by the destructor) writes what is
 // pending. A store made without a path lives only in memory (the fake used
 // by tests).
+//
+// A write that fails (a full disk) leaves the file as it was: the change
+// stays in memory and is written again at the next change or after
+// retryDelay, whichever comes first, and cannotSave() tells once per run of
+// failures. A file that does not read as settings is renamed to
+// "settings.json.bad" before the first write replaces it.
 class SettingsStore : public QObject {
     Q_OBJECT
 public:
@@ -91,23 +97,31 @@ public:
     // change not written yet is written first.
     void reload();
 
-    // Writes a pending change now and returns once it is on disk.
-    void flush();
+    // Writes a pending change now and returns once it is on disk: false
+    // when it could not be written (it stays pending).
+    bool flush();
     // How long the changes must rest before they are written.
     static constexpr std::chrono::milliseconds defaultWriteDelay{400};
     void setWriteDelay(std::chrono::milliseconds delay);
-    // Writes of the file so far (each a whole file, renamed into place).
+    // How long after a failed write the writer tries again by itself.
+    static constexpr std::chrono::milliseconds defaultRetryDelay{5000};
+    void setRetryDelay(std::chrono::milliseconds delay);
+    // Writes of the file so far (each a whole file, renamed into place);
+    // a failed one is not counted.
     int writeCount() const;
 
 signals:
     // Emitted after a key changed (set to a different value or removed), from
     // the thread that changed it.
     void changed(const QString& key);
+    // The first write that failed after the file was last written (or since
+    // the store was made), from the writing thread; reason is for the log.
+    void cannotSave(const QString& reason);
 
 private:
     void loadLocked();
-    bool writeFile(const QJsonObject& values) const;
-    void writePending();
+    bool writeFile(const QJsonObject& values, QString* error);
+    bool writePending();
     void writerLoop();
 
     QString m_path;
@@ -120,6 +134,13 @@ private:
     quint64 m_writtenCount = 0;
     std::chrono::steady_clock::time_point m_lastChange;
     std::chrono::milliseconds m_writeDelay = defaultWriteDelay;
+    std::chrono::milliseconds m_retryDelay = defaultRetryDelay;
+    // The last write failed, and when; cleared by the next one that works.
+    bool m_failing = false;
+    std::chrono::steady_clock::time_point m_lastFailure;
+    // The file on disk did not read as settings: kept aside before it is
+    // first replaced.
+    bool m_keepBadFile = false;
     int m_writes = 0;
     bool m_stopping = false;
     std::thread m_writer;

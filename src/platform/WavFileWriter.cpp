@@ -63,6 +63,9 @@ bool WavFileWriter::open(const QString& path, int sampleRate, int channels) {
         ::close(fd);
         return false;
     }
+    // Unbuffered: a write the disk refuses leaves nothing behind in a buffer
+    // that a later flush or the header's patch would trip over.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     m_sampleRate = sampleRate;
     m_channels = channels;
     m_dataBytes = 0;
@@ -84,6 +87,10 @@ bool WavFileWriter::append(const char* data, qint64 size) {
     // seconds and must see every sample written so far.
     if (std::fwrite(data, 1, size_t(size), m_file) != size_t(size) || std::fflush(m_file) != 0) {
         m_error = errnoText();
+        // A block written in part (the disk filled) is taken back: the file
+        // keeps whole samples, exactly as many as its header will say.
+        if (::ftruncate(fileno(m_file), 44 + m_dataBytes) == 0)
+            std::fseek(m_file, 0, SEEK_END);
         return false;
     }
     m_dataBytes += size;

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 #include <atomic>
@@ -25,6 +24,7 @@
 #include "platform/linux/InstanceLock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/Required.h"
 #include "platform/Threading.h"
 
@@ -170,13 +170,10 @@ void RetryQueueService::writeQueueFile() {
     QJsonArray array;
     for (const FailedTranscription& e : m_queue) array.append(e.toJson());
     // Written whole or not at all: a crash mid-write must not lose the queue.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivate) &&
-                         file.write(QJsonDocument(array).toJson(QJsonDocument::Compact)) >= 0 &&
-                         file.commit();
+    QString error;
     // The queue in memory stays as it is; the next write tries again.
-    if (!written)
-        debugLog(QStringLiteral("[RetryQueue] Failed to write queue: ") + file.errorString());
+    if (!SafeFile::replace(path, QJsonDocument(array).toJson(QJsonDocument::Compact), 0600, &error))
+        debugLog(QStringLiteral("[RetryQueue] Failed to write queue: ") + error);
 }
 
 void RetryQueueService::deleteAudioFile(const QString& fileName) {

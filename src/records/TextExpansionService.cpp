@@ -5,12 +5,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include "platform/DebugLog.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/Threading.h"
 
 namespace {
@@ -76,14 +77,15 @@ void TextExpansionService::saveToFile() {
         QFile::remove(bad);
         if (QFile::copy(m_filePath, bad)) debugLog(kLog + "Kept the unreadable file as " + bad);
     }
-    QSaveFile file(m_filePath);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         TextExpansionItem::writeIndentedList(file, items()) && file.commit();
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    QString error;
+    const bool written = TextExpansionItem::writeIndentedList(text, items()) &&
+                         SafeFile::replace(m_filePath, text.data(), 0600, &error);
     if (written)
         debugLog(kLog + "Saved " + QString::number(items().size()) + " items to file");
     else
-        debugLog(kLog + "Failed to save: " + file.errorString());
+        debugLog(kLog + "Failed to save: " + error);
 }
 
 void TextExpansionService::replaceAll(const QList<TextExpansionItem>& newItems) {

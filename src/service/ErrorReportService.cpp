@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include "platform/Characters.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "service/AnswerLimits.h"
@@ -123,12 +123,9 @@ void ErrorReportService::writeLinesLocked(const QStringList& lines) const {
         return;
     }
     PrivateFiles::ensureDir(QFileInfo(m_queueFile).absolutePath());
-    QSaveFile file(m_queueFile);
-    if (!file.open(QIODevice::WriteOnly)) return;
     // Events can quote dictated text and error details: private to the user.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write((lines.join('\n') + '\n').toUtf8());
-    file.commit();
+    // A queue that cannot be written keeps its earlier events.
+    SafeFile::replace(m_queueFile, (lines.join('\n') + '\n').toUtf8(), 0600);
 }
 
 void ErrorReportService::removeSentLines(const QStringList& sent) {

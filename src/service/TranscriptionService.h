@@ -125,9 +125,11 @@ public:
     void beginStreaming();
     // Starts the window's upload (without tone) and registers it before
     // returning, so a finishStreaming() that follows always waits for it.
+    // `normalize`: a quiet window is amplified first, on the upload's worker.
     // Does nothing without a session.
     void streamWindow(const QByteArray& wav, qint64 index, const QString& language,
-                      const QString& provider, const std::optional<QString>& translateTo);
+                      const QString& provider, const std::optional<QString>& translateTo,
+                      bool normalize = false);
     // Closes the session and joins its windows, with the tone applied once.
     // Nothing when there was no session, no window, or when any window
     // failed or is missing (the caller then sends the whole recording), or

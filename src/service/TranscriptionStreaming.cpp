@@ -1,4 +1,5 @@
 // Windows uploaded while a recording runs, and the joining of window texts.
+#include "audio/AudioNormalizer.h"
 #include "platform/Characters.h"
 #include "platform/DebugLog.h"
 #include "service/StreamingSession.h"
@@ -104,7 +105,8 @@ void TranscriptionService::beginStreaming() {
 
 void TranscriptionService::streamWindow(const QByteArray& wav, qint64 index,
                                         const QString& language, const QString& provider,
-                                        const std::optional<QString>& translateTo) {
+                                        const std::optional<QString>& translateTo,
+                                        bool normalize) {
     std::shared_ptr<StreamingSession> session;
     {
         std::lock_guard lock(m_streamingMutex);
@@ -113,9 +115,10 @@ void TranscriptionService::streamWindow(const QByteArray& wav, qint64 index,
     if (!session) return;
     session->addWindow(
         index,
-        [this, wav, index, language, provider, translateTo]() -> std::optional<QString> {
+        [this, wav, index, language, provider, translateTo, normalize]() -> std::optional<QString> {
             try {
-                return sendChunkWithRetry(wav, index, -1, language, provider,
+                const QByteArray body = normalize ? AudioNormalizer::normalizeAudio(wav) : wav;
+                return sendChunkWithRetry(body, index, -1, language, provider,
                                           QStringLiteral("none"), translateTo);
             } catch (const std::exception&) {
                 return std::nullopt;

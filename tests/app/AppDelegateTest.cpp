@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/AppState.h"
+#include "core/L10n.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeInputAccess.h"
@@ -274,6 +275,26 @@ TEST_F(AppDelegateTest, SessionExpiredNoticeThenLoginWindow) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.notices.empty(); }));
     EXPECT_EQ(notifier.notices[0].title, "Сессия истекла");
     EXPECT_EQ(calls, QStringList{"showLoginWindow"});
+}
+
+TEST_F(AppDelegateTest, SettingsThatCannotBeSavedAreToldOnce) {
+    // A folder that cannot be made: every write of this store fails.
+    testsupport::writeFile(testsupport::root() + "/blocked", "a file, not a folder");
+    SettingsStore unwritable(testsupport::root() + "/blocked/settings.json");
+    unwritable.setWriteDelay(std::chrono::hours(1));
+    AppDelegate::Collaborators c = collaborators();
+    c.settings = &unwritable;
+    AppDelegate delegate(std::move(c));
+    delegate.applicationDidFinishLaunching();
+    for (const int volume : {10, 20}) {
+        unwritable.set("soundVolume", volume);
+        EXPECT_FALSE(unwritable.flush());
+    }
+    testsupport::processEvents();
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].title, L10n::settingsNotSavedTitle());
+    EXPECT_EQ(notifier.notices[0].body, L10n::settingsNotSavedText());
+    EXPECT_EQ(unwritable.integer("soundVolume"), 20);
 }
 
 TEST_F(AppDelegateTest, HandOverRunsCommandsPassesLinksOnOrReopens) {

@@ -38,6 +38,8 @@ const Key kKeys[] = {
     {"desktopHotkeysMissingText", &L10n::desktopHotkeysMissingText, false},
     {"desktopHotkeysRefusedTitle", &L10n::desktopHotkeysRefusedTitle, false},
     {"desktopHotkeysRefusedText", &L10n::desktopHotkeysRefusedText, false},
+    {"settingsNotSavedTitle", &L10n::settingsNotSavedTitle, false},
+    {"settingsNotSavedText", &L10n::settingsNotSavedText, false},
     {"desktopShortcutCaption", &L10n::desktopShortcutCaption, false},
     {"desktopShortcutNotBound", &L10n::desktopShortcutNotBound, false},
     {"loneModifierWayland", &L10n::loneModifierWayland, false},

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -22,8 +23,8 @@ protected:
     void make() {
         AudioRecorderService::Collaborators c = rigCollaborators();
         c.warmUpConnection = [this] { ++warmUps; };
-        c.startStreamingChunks = [this] { ++streamStarts; };
-        c.sendToTranscription = [this](const QString& url, double d) { sent.push_back({url, d}); };
+        c.beginStreaming = [this] { ++streamStarts; };
+        c.dispatch = [this](FinishedRecording r) { sent.push_back({r.audioURL, r.duration}); };
         recorder = std::make_unique<AudioRecorderService>(std::move(c));
     }
 
@@ -94,19 +95,6 @@ TEST_F(Recorder, StartRecordsIntoANewTemporaryWavAndStartsTheLaterStages) {
     EXPECT_EQ(files().size(), 1);
 }
 
-TEST_F(Recorder, CancelBeforeTheStartRunsStartsNothing) {
-    recorder->startRecording();
-    recorder->cancelRecording();
-    testsupport::processEvents(50);
-    EXPECT_EQ(captures.attempts, 0);
-    EXPECT_TRUE(files().isEmpty());
-    EXPECT_TRUE(testsupport::debugLogText().contains(
-        "[Audio] beginRecording ОТМЕНЁН (cancelRequested) — микрофон не запускаем"));
-    // A later start is not held back by the old cancel.
-    start();
-    EXPECT_TRUE(recorder->isRecording());
-}
-
 TEST_F(Recorder, CancelWhileRecordingDeletesTheFileAndStopsTheTimers) {
     start();
     captures.last()->growFileTo(5000);
@@ -129,18 +117,6 @@ TEST_F(Recorder, StopWithNothingRecordingReturnsTheOverlayToIdle) {
     EXPECT_FALSE(app.lastError());
     EXPECT_TRUE(testsupport::debugLogText().contains(
         "[Audio] stopRecording: no active recorder! audioRecorder=false, isRecording=false"));
-}
-
-TEST_F(Recorder, StopAfterTheRecorderBrokeOffReleasesItAndItsFile) {
-    start();
-    captures.last()->recording = false;
-    captures.last()->onFinished(false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app.lastError().has_value(); }));
-    EXPECT_EQ(*app.lastError(), "Recording failed");
-    recorder->stopRecording();
-    EXPECT_EQ(captures.alive(), 0);
-    EXPECT_TRUE(files().isEmpty());
-    EXPECT_EQ(overlay.current, OverlayState::idle);
 }
 
 TEST_F(Recorder, SizeLimitAtStopCoversEveryRecordingTheCapAllows) {
@@ -196,7 +172,7 @@ TEST_F(Recorder, CapSalvagesOnlyRecordingsThatHeardSomething) {
         app.setLastError(std::nullopt);
         app.setIsRecording(true);
         captures.powers = {-160.0f, c.power, -70.0f};
-        QSignalSpy ended(recorder.get(), &AudioRecorderService::recordingEndedAtCap);
+        QSignalSpy ended(recorder.get(), &AudioRecorderService::recordingEndedByRecorder);
         start();
         captures.last()->growFileTo(c.size);
         clock.advance(AudioRecorderService::maxRecordingSeconds - 1);
@@ -302,11 +278,62 @@ TEST_F(Recorder, FailedStartReportsCleansUpAndLeavesNoRecorder) {
     EXPECT_TRUE(recorder->isRecording());
 }
 
-TEST_F(Recorder, EncodeErrorsReachLastError) {
+// A recorder that breaks off (the stream ended, or the disk refused the
+// samples and the end follows) ends the recording at once: what it recorded
+// is handed on, the pill shows the error, the user is told once why, and the
+// hotkeys forget the recording. The key's release later changes nothing.
+TEST_F(Recorder, ARecordingThatBreaksOffIsHandedOnAndToldOnce) {
+    const struct {
+        const char* name;
+        bool writeFailed;
+        QString lastError;
+        QString notice;
+    } cases[] = {
+        {"sound server gone", false, "Recording failed", L10n::recordingInterruptedSoundServer()},
+        {"disk full", true, "Recording error: No space left on device",
+         L10n::recordingInterruptedDiskFull()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        notifier.notices.clear();
+        sounds.played.clear();
+        app.setLastError(std::nullopt);
+        QSignalSpy ended(recorder.get(), &AudioRecorderService::recordingEndedByRecorder);
+        start();
+        app.setIsRecording(true);  // as the hotkeys set it
+        FakeAudioCapture* capture = captures.last();
+        capture->growFileTo(44 + 64000);
+        const QString file = *recorder->recordingURL();
+        clock.advance(2.0);
+        capture->recording = false;
+        if (c.writeFailed) capture->onEncodeError(QString("No space left on device"));
+        capture->onFinished(false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !sent.empty(); }));
+        testsupport::processEvents(20);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].first, file);
+        EXPECT_DOUBLE_EQ(sent[0].second, 2.0);
+        EXPECT_EQ(QFileInfo(file).size(), 44 + 64000) << "what was recorded stays for the dispatch";
+        EXPECT_EQ(app.lastError().value_or(""), c.lastError);
+        EXPECT_EQ(overlay.current, OverlayState::error);
+        EXPECT_EQ(sounds.played, std::vector<std::string>{"error"});
+        ASSERT_EQ(notifier.notices.size(), 1u);
+        EXPECT_EQ(notifier.notices[0].title, L10n::recordingInterruptedTitle());
+        EXPECT_EQ(notifier.notices[0].body, c.notice);
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_FALSE(app.isRecording());
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(clock.pendingTimers(), 0);
+        EXPECT_EQ(captures.alive(), 0);
+        recorder->stopRecording();
+        EXPECT_EQ(sent.size(), 1u);
+        EXPECT_EQ(notifier.notices.size(), 1u);
+        QFile::remove(file);
+    }
+    // The next dictation records as ever.
     start();
-    captures.last()->onEncodeError(QString("No space left on device"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app.lastError().has_value(); }));
-    EXPECT_EQ(*app.lastError(), "Recording error: No space left on device");
+    EXPECT_TRUE(recorder->isRecording());
 }
 
 }  // namespace

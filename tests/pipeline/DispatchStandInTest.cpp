@@ -1,4 +1,6 @@
 #include "DispatchTestFixture.h"
+#include "audio/AacEncoder.h"
+#include "audio/OggOpus.h"
 #include "service/TranscriptionService.h"
 #include "support/DevService.h"
 
@@ -30,23 +32,27 @@ protected:
         client.reset();
     }
 
-    void customize(AudioRecorderService::Collaborators& c) override {
+    void customize(AudioRecorderService::Collaborators& c,
+                   DictationDispatch::Services& d) override {
         TranscriptionService* t = client.get();
         c.beginStreaming = [t] { t->beginStreaming(); };
         c.streamWindow = [t](const QByteArray& wav, int index, const QString& language,
-                             const QString& provider, const std::optional<QString>& to) {
-            t->streamWindow(wav, index, language, provider, to);
+                             const QString& provider, const std::optional<QString>& to,
+                             bool normalize) {
+            t->streamWindow(wav, index, language, provider, to, normalize);
         };
-        c.finishStreaming = [t](const QString& tone, const QString& language) {
+        d.finishStreaming = [t](const QString& tone, const QString& language) {
             return t->finishStreaming(tone, language);
         };
-        c.transcribe = [t](const QByteArray& audio, const QString& language,
+        d.transcribe = [t](const QByteArray& audio, const QString& language,
                            const QString& provider, const QString& tone, const QString& format,
                            const std::optional<QString>& to) {
             return t->transcribe(audio, language, provider, tone, format, to);
         };
-        c.encodeOpus = {};
-        c.encodeAAC = {};
+        d.encodeOpus = [](const QString& wav, int bitrate) { return OggOpus::encode(wav, bitrate); };
+        d.encodeAAC = [](const QString& wav, const QString& m4a) {
+            return AacEncoder::encode(wav, m4a);
+        };
     }
 
     DevService service;

@@ -121,7 +121,7 @@ TEST_F(Dispatch, LongRecordingWithoutWindowsIsSentAsTheWholeWav) {
     clock.advance(70.5);
     append(tone(70, 8000));
     const QByteArray recorded = testsupport::readFile(path());
-    ASSERT_EQ(recorder->streamedWindows(), 0);
+    ASSERT_EQ(recorder->liveRecording()->streamedWindows(), 0);
     stopAndSettle();
     ASSERT_EQ(uploadCount(), 1);
     EXPECT_EQ(uploads[0].format, "wav");
@@ -265,12 +265,12 @@ TEST(RecorderPeak, ReadsOnlyWhatTheLiveEncoderHasNotSeen) {
         {"past the end", 100, 42, 42},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AudioRecorderService::peakOfWAVFile(wavPath, c.fromByte, c.peakSoFar), c.expected)
+        EXPECT_EQ(LiveRecording::peakOfWAVFile(wavPath, c.fromByte, c.peakSoFar), c.expected)
             << c.name;
 
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write(wav.right(2));
     f.close();
-    EXPECT_EQ(AudioRecorderService::peakOfWAVFile(wavPath, 6, 200), 32767)
+    EXPECT_EQ(LiveRecording::peakOfWAVFile(wavPath, 6, 200), 32767)
         << "-32768 counts as full scale";
 }

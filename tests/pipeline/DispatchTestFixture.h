@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "RecorderTestRig.h"
+#include "pipeline/DictationDispatch.h"
 #include "records/TranscriptDelivery.h"
 
 namespace dispatchtest {
@@ -23,6 +24,7 @@ struct StreamedWindow {
     int index;
     QString language, provider;
     std::optional<QString> translateTo;
+    bool normalize;
 };
 
 struct UploadCall {
@@ -85,21 +87,28 @@ protected:
 
     void make() {
         AudioRecorderService::Collaborators c = rigCollaborators();
-        c.settings = &settings;
         c.beginStreaming = [this] { ++sessions; };
         c.streamWindow = [this](const QByteArray& wav, int index, const QString& language,
-                                const QString& provider, const std::optional<QString>& to) {
-            windows.push_back({wav, index, language, provider, to});
+                                const QString& provider, const std::optional<QString>& to,
+                                bool normalize) {
+            windows.push_back({wav, index, language, provider, to, normalize});
         };
-        c.finishStreaming = [this](const QString& tone,
-                                   const QString& language) -> std::optional<QString> {
+        auto d = std::make_shared<DictationDispatch::Services>();
+        d->context = &context;
+        d->appState = &app;
+        d->overlay = &overlay;
+        d->sounds = &sounds;
+        d->notifier = &notifier;
+        d->settings = &settings;
+        d->finishStreaming = [this](const QString& tone,
+                                    const QString& language) -> std::optional<QString> {
             std::lock_guard lock(mutex);
             finishCalls.push_back({tone, language});
             return streamedText;
         };
-        c.transcribe = [this](const QByteArray& audio, const QString& language,
-                              const QString& provider, const QString& tone, const QString& format,
-                              const std::optional<QString>& to) -> QString {
+        d->transcribe = [this](const QByteArray& audio, const QString& language,
+                               const QString& provider, const QString& tone, const QString& format,
+                               const std::optional<QString>& to) -> QString {
             {
                 std::lock_guard lock(mutex);
                 uploads.push_back({audio, language, provider, tone, format, to});
@@ -109,12 +118,12 @@ protected:
             if (uploadError) throw std::runtime_error(uploadError->toStdString());
             return serviceText;
         };
-        c.encodeOpus = [this](const QString& path, int bitrate) -> std::optional<QByteArray> {
+        d->encodeOpus = [this](const QString& path, int bitrate) -> std::optional<QByteArray> {
             ++opusEncodes;
             if (onEncodeOpus) return onEncodeOpus(path, bitrate);
             return QByteArray("OggS-reencoded");
         };
-        c.encodeAAC = [this](const QString& wav, const QString& m4a) -> std::optional<QByteArray> {
+        d->encodeAAC = [this](const QString& wav, const QString& m4a) -> std::optional<QByteArray> {
             ++aacEncodes;
             // Private before the encoder writes into it.
             EXPECT_EQ(QFileInfo(m4a).permissions(),
@@ -125,24 +134,29 @@ protected:
             (void)wav;
             return QByteArray("m4a-bytes");
         };
-        c.resolveTone = [] { return QStringLiteral("neutral"); };
-        c.saveFailedTranscription = [this](const QByteArray& audio, const QString& format,
-                                           const QString& language, const QString& provider,
-                                           const QString& tone, double duration,
-                                           const QString& error) {
+        d->resolveTone = [] { return QStringLiteral("neutral"); };
+        d->saveFailedTranscription = [this](const QByteArray& audio, const QString& format,
+                                            const QString& language, const QString& provider,
+                                            const QString& tone, double duration,
+                                            const QString& error) {
             failed.push_back({audio, format, language, provider, tone, duration, error});
             return retryQueueTakes;
         };
-        c.reportError = [this](const QString& category, const QString& code, const QString& message,
-                               const QJsonObject& context) {
+        d->reportError = [this](const QString& category, const QString& code,
+                                const QString& message, const QJsonObject& context) {
             std::lock_guard lock(mutex);
             reports.push_back({category, code, message, context});
         };
-        customize(c);
-        recorder = std::make_unique<AudioRecorderService>(std::move(c));
         delivery = std::make_unique<TranscriptDelivery>(deliveryCollaborators());
-        QObject::connect(recorder.get(), &AudioRecorderService::transcribed, delivery.get(),
-                         &TranscriptDelivery::deliverDictation, Qt::DirectConnection);
+        d->deliver = [this](const QString& text, const QString& language, double duration) {
+            delivery->deliverDictation(text, language, duration);
+        };
+        customize(c, *d);
+        DictationDispatch::check(*d);
+        c.dispatch = [d](FinishedRecording recording) {
+            DictationDispatch::start(d, std::move(recording));
+        };
+        recorder = std::make_unique<AudioRecorderService>(std::move(c));
     }
 
     // The delivery of the text, on fakes that remember what they got.
@@ -168,7 +182,7 @@ protected:
     }
 
     // Lets a test put real collaborators in place of the fakes.
-    virtual void customize(AudioRecorderService::Collaborators&) {}
+    virtual void customize(AudioRecorderService::Collaborators&, DictationDispatch::Services&) {}
 
     QString path() const { return captures.last()->path(); }
 
@@ -253,6 +267,8 @@ protected:
     bool retryQueueTakes = true;
     std::vector<Report> reports;
     std::unique_ptr<TranscriptDelivery> delivery;
+    // The dispatch's outcomes are handled while it exists.
+    QObject context;
 };
 
 }  // namespace dispatchtest

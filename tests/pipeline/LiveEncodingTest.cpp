@@ -76,7 +76,7 @@ TEST_F(LiveEncoding, SixtySecondsUseTheStreamAndLongerIsSentAsWav) {
         recordFor(59, 9000);
         clock.advance(c.seconds - 59);
         append(tone(c.seconds - 59, 9000));
-        ASSERT_EQ(recorder->streamedWindows(), 0);
+        ASSERT_EQ(recorder->liveRecording()->streamedWindows(), 0);
         recorder->stopRecording();
         settle();
         ASSERT_EQ(uploadCount(), before + 1);

@@ -56,15 +56,18 @@ protected:
         c.makeRecorder = captures.factory();
         c.microphoneStatus = [] { return 3; };
         c.settings = &settings;
-        c.directory = dir;
+        c.recordingDirectory = [this] { return dir; };
+        c.beginStreaming = [] {};
+        c.streamWindow = [](const QByteArray&, int, const QString&, const QString&,
+                            const std::optional<QString>&, bool) {};
+        c.dispatch = [](FinishedRecording) {};
         return c;
     }
 
-    // Starts a recording and lets the main queue run its start.
     void start(bool translate = false) {
         const int before = captures.attempts;
         recorder->startRecording(translate);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return captures.attempts > before; }));
+        ASSERT_GT(captures.attempts, before);
     }
 
     QStringList files() const { return QDir(dir).entryList(QDir::Files); }

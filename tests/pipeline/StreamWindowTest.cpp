@@ -1,6 +1,5 @@
 #include "DispatchTestFixture.h"
 #include "audio/AudioFormat.h"
-#include "audio/AudioNormalizer.h"
 #include "core/L10n.h"
 
 using namespace dispatchtest;
@@ -79,8 +78,7 @@ TEST_F(StreamWindow, LongDictationStreamsWindowsAndJoinsTheForcedLastOne) {
 TEST_F(StreamWindow, WindowsFromThePushedSamplesEqualThoseCutFromTheFile) {
     streamedText = "text";
     start();
-    // 70 s quiet enough for the gain (window 0 is amplified), then loud, and
-    // an odd last byte.
+    // 70 s quiet enough for the gain, then loud, and an odd last byte.
     const qint64 total = 130 * kBytesPerSecond + 9601;
     QByteArray all = positional(70 * 16000, (total - 70 * kBytesPerSecond) / 2) + '\x07';
     QByteArray quiet(int(70 * kBytesPerSecond), Qt::Uninitialized);
@@ -110,11 +108,12 @@ TEST_F(StreamWindow, WindowsFromThePushedSamplesEqualThoseCutFromTheFile) {
     for (size_t k = 0; k < windows.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(windows[k].index, int(k));
-        const QByteArray fromFile = AudioNormalizer::normalizeAudio(
-            AudioFormat::createWAVChunk(file, 44, expected[k].start / 2, expected[k].bytes / 2));
+        const QByteArray fromFile =
+            AudioFormat::createWAVChunk(file, 44, expected[k].start / 2, expected[k].bytes / 2);
         EXPECT_EQ(windows[k].wav, fromFile);
+        // The gain is the streaming worker's, not the main thread's.
+        EXPECT_TRUE(windows[k].normalize);
     }
-    EXPECT_NE(windows[0].wav.mid(44), all.left(1920000)) << "the quiet window was amplified";
 }
 
 struct LastWindowCase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "platform/SettingsStore.h"
+#include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
 TEST(SettingsStore, TypedGettersKeepAbsentApartFromFalse) {
@@ -57,19 +59,95 @@ TEST(SettingsStore, PersistsPrivatelyAndSignalsOnlyRealChanges) {
     EXPECT_EQ(again.integer("soundVolume"), 30);
 }
 
-TEST(SettingsStore, CorruptFileStartsEmptyAndIsReplacedWhole) {
-    const QString path = testsupport::root() + "/config/bad.json";
-    testsupport::writeFile(path, "{not json");
-    SettingsStore s(path);
-    EXPECT_FALSE(s.contains("x"));
-    s.set("x", 1);
-    s.flush();
-    EXPECT_EQ(SettingsStore(path).integer("x"), 1);
-}
-
 // The file as another process finds it: the values of one whole write.
 static QJsonObject onDisk(const QString& path) {
     return QJsonDocument::fromJson(testsupport::readFile(path)).object();
+}
+
+TEST(SettingsStore, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"cut off", R"({"ormil_auth_fallback_access_token": "tok)", true},
+        {"not an object", "[1, 2]", true},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = testsupport::root() + "/config/Ormil/" + c.what + ".json";
+        const QString bad = path + ".bad";
+        testsupport::writeFile(path, c.content);
+        SettingsStore s(path);
+        EXPECT_TRUE(s.snapshot().isEmpty());
+        s.setWriteDelay(std::chrono::hours(1));
+        s.set("x", 1);
+        // Nothing is lost before the first write replaces the file.
+        EXPECT_EQ(testsupport::readFile(path), c.content);
+        ASSERT_TRUE(s.flush());
+        EXPECT_EQ(onDisk(path), (QJsonObject{{"x", 1}}));
+        EXPECT_EQ(QFile::exists(bad), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(testsupport::readFile(bad), c.content);
+        }
+        EXPECT_EQ(testsupport::debugLogText().count(
+                      "[Settings] Kept the unreadable settings file as " + bad),
+                  c.keptAside ? 1 : 0);
+        // Once kept, later writes leave the copy alone.
+        s.set("x", 2);
+        ASSERT_TRUE(s.flush());
+        if (c.keptAside) {
+            EXPECT_EQ(testsupport::readFile(bad), c.content);
+        }
+    }
+}
+
+// A full disk: the write fails, the file keeps its last whole content (the
+// token copy with it), the change stays in memory and reaches the file once
+// the disk takes it again; the user is told once per run of failures.
+TEST(SettingsStore, AFullDiskKeepsTheFileWholeAndTheChangeUntilSpaceReturns) {
+    if (!testsupport::inPrivateMountNamespace()) return;
+    const QString folder = testsupport::root() + "/config/Ormil";
+    ASSERT_TRUE(testsupport::mountTmpfs(folder, 64 * 1024));
+    const QString path = folder + "/settings.json";
+    SettingsStore s(path);
+    s.setWriteDelay(std::chrono::hours(1));
+    s.setRetryDelay(std::chrono::hours(1));
+    QSignalSpy told(&s, &SettingsStore::cannotSave);
+    s.setMany({{"ormil_auth_fallback_access_token", "token"}, {"soundVolume", 10}});
+    ASSERT_TRUE(s.flush());
+    const QByteArray saved = testsupport::readFile(path);
+
+    const QString filler = testsupport::fillDisk(folder);
+    s.set("soundVolume", 20);
+    EXPECT_FALSE(s.flush());
+    s.set("hiddenTab", "History");
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(testsupport::readFile(path), saved);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"filler", "settings.json"}));
+    EXPECT_EQ(s.writeCount(), 1);
+    EXPECT_EQ(s.integer("soundVolume"), 20);
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(testsupport::debugLogText().count("[Settings] Cannot save the settings"), 1);
+
+    // Space returns: the writer tries again by itself.
+    QFile::remove(filler);
+    s.setRetryDelay(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s.writeCount() == 2; }));
+    EXPECT_EQ(onDisk(path), (QJsonObject{{"ormil_auth_fallback_access_token", "token"},
+                                         {"soundVolume", 20},
+                                         {"hiddenTab", "History"}}));
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);
+
+    // A later run of failures is told again.
+    s.setRetryDelay(std::chrono::hours(1));
+    testsupport::fillDisk(folder);
+    s.set("soundVolume", 30);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(told.count(), 2);
 }
 
 TEST(SettingsStore, ABurstOfChangesIsOneWriteOnceItSettles) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,13 +20,8 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include "platform/linux/SingleInstance.h"
 #include "fakes/FakeClock.h"
+#include "platform/linux/SingleInstance.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -70,6 +69,16 @@ private:
     std::vector<std::unique_ptr<QObject>> m_owned;
 };
 
+// A running copy of `identity` on `worker`'s thread, serving `path`.
+void runCopy(Worker& worker, const QString& path, const SingleInstance::Identity& identity) {
+    worker.run([&] {
+        auto* running =
+            new SingleInstance(path, identity, ProcessControl::system(), Clock::system());
+        worker.own(running);
+        ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
+    });
+}
+
 // Sends a request as a launch does and reads what comes back until the
 // running copy closes. The running copy stops reading an oversized request
 // half-way: the rest of it cannot be sent, yet its refusal waits on the socket
@@ -87,8 +96,8 @@ QByteArray exchange(const QString& path, const QByteArray& request) {
     QByteArray answers;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
         for (qsizetype sent = 0; sent < request.size();) {
-            const ssize_t n = ::send(fd, request.constData() + sent,
-                                     size_t(request.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;  // the running copy stopped reading
             sent += n;
@@ -153,8 +162,8 @@ TEST_F(SingleInstanceTest, SameInstallationHandsItsArgumentsOver) {
 }
 
 // A running copy whose main thread is busy for a while (waiting on a slow
-// clipboard owner, or starting up on a loaded machine) is alive: the launch waits for its answer instead of
-// starting a second copy.
+// clipboard owner, or starting up on a loaded machine) is alive: the launch waits for its answer
+// instead of starting a second copy.
 TEST_F(SingleInstanceTest, ABusyRunningCopyStillGetsTheArguments) {
     startRunning({4242, self.installation, self.version});
     worker.post([] { QThread::msleep(3000); });
@@ -163,6 +172,112 @@ TEST_F(SingleInstanceTest, ABusyRunningCopyStillGetsTheArguments) {
     EXPECT_FALSE(launch.isListening());
     ASSERT_TRUE(testsupport::waitUntil([&] { return receivedSoFar().size() == 1; }));
     EXPECT_EQ(receivedSoFar()[0], QStringList{"--start-dictation"});
+}
+
+// A launch carrying only a command hands it over before the application
+// exists; without a copy of its installation to take it, it starts as usual
+// and start() does what it always did.
+TEST_F(SingleInstanceTest, CommandIsHandedOverBeforeTheApplicationStarts) {
+    startRunning({4242, self.installation, self.version});
+    // The running copy's main thread busy for a while: the launch still waits.
+    worker.post([] { QThread::msleep(3000); });
+    SingleInstance launch(socketPath, self, processes, clock);
+    EXPECT_EQ(launch.handOverBeforeStart({"--stop-dictation"}),
+              SingleInstance::Outcome::handedOver);
+    EXPECT_FALSE(launch.isListening());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return receivedSoFar().size() == 1; }));
+    EXPECT_EQ(receivedSoFar()[0], QStringList{"--stop-dictation"});
+    EXPECT_TRUE(processes.calls.isEmpty());
+
+    // An oversized command is refused as a start() would have it.
+    SingleInstance overlong(socketPath, self, processes, clock);
+    EXPECT_EQ(overlong.handOverBeforeStart({QString(300 * 1024, 'a')}),
+              SingleInstance::Outcome::refused);
+    EXPECT_EQ(receivedSoFar().size(), 1u);
+}
+
+TEST_F(SingleInstanceTest, CommandWithoutACopyOfThisInstallationStartsAsUsual) {
+    // Nobody runs: nothing is handed over, and the launch becomes the copy.
+    {
+        SingleInstance launch(socketPath, self, processes, clock);
+        EXPECT_EQ(launch.handOverBeforeStart({"--start-dictation"}), std::nullopt);
+        EXPECT_FALSE(launch.isListening());
+        EXPECT_EQ(launch.start({"--start-dictation"}), SingleInstance::Outcome::primary);
+        EXPECT_TRUE(launch.isListening());
+    }
+    // Another installation runs: it is not ended before the launch can take
+    // its place, then start() ends it as before.
+    Worker other;
+    runCopy(other, socketPath, {4242, "/elsewhere/ormil", self.version});
+    SingleInstance launch(socketPath, self, processes, clock);
+    EXPECT_EQ(launch.handOverBeforeStart({"--stop-dictation"}), std::nullopt);
+    EXPECT_TRUE(processes.calls.isEmpty());
+    EXPECT_TRUE(clock.sleeps().empty());
+    EXPECT_EQ(launch.start({"--stop-dictation"}), SingleInstance::Outcome::primary);
+    EXPECT_EQ(processes.calls, QStringList{"terminate 4242"});
+}
+
+// A peer that greets as this installation and answers the command badly: the
+// launch exits without starting a second copy (refused), as start() does.
+TEST_F(SingleInstanceTest, BadAnswerToAnEarlyCommandIsARefusal) {
+    const QByteArray answers[] = {"garbage\n", QByteArray(300 * 1024, 'x'), ""};
+    for (const QByteArray& answer : answers) {
+        SCOPED_TRACE(answer.left(20).toStdString());
+        Worker peer;
+        peer.run([&] {
+            auto* server = new QLocalServer;
+            QLocalServer::removeServer(socketPath);
+            ASSERT_TRUE(server->listen(socketPath));
+            const QByteArray hello = QJsonDocument(QJsonObject{{"pid", 4242},
+                                                               {"installation", self.installation},
+                                                               {"version", self.version}})
+                                         .toJson(QJsonDocument::Compact) +
+                                     '\n';
+            QObject::connect(server, &QLocalServer::newConnection, server, [=] {
+                QLocalSocket* s = server->nextPendingConnection();
+                s->write(hello);
+                QObject::connect(s, &QLocalSocket::readyRead, s, [s, answer] {
+                    if (!s->canReadLine()) return;
+                    s->readAll();
+                    s->write(answer);
+                    s->flush();
+                    s->disconnectFromServer();
+                });
+            });
+            peer.own(server);
+        });
+        FakeProcessControl procs;
+        SingleInstance launch(socketPath, self, procs, clock, nullptr, 2000);
+        EXPECT_EQ(launch.handOverBeforeStart({"--toggle-dictation"}),
+                  SingleInstance::Outcome::refused);
+        EXPECT_FALSE(launch.isListening());
+        EXPECT_TRUE(procs.calls.isEmpty());
+    }
+}
+
+// A copy that holds the socket and never answers is waited for once: start()
+// after the early contact takes the socket over without asking again.
+TEST_F(SingleInstanceTest, SilentCopyIsWaitedForOnlyOnce) {
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QDir().mkpath(QFileInfo(socketPath).absolutePath());
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+
+    SingleInstance launch(socketPath, self, processes, clock, nullptr, 300);
+    EXPECT_EQ(launch.handOverBeforeStart({"--stop-dictation"}), std::nullopt);
+    EXPECT_TRUE(
+        testsupport::debugLogText().contains("[App] Running instance did not answer; taking over"));
+    EXPECT_EQ(launch.start({"--stop-dictation"}), SingleInstance::Outcome::primary);
+    EXPECT_TRUE(launch.isListening());
+    int contacts = 0;
+    for (int fd; (fd = ::accept4(silent, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++contacts)
+        ::close(fd);
+    EXPECT_EQ(contacts, 1);
+    ::close(silent);
 }
 
 TEST_F(SingleInstanceTest, OverlongHandOverIsRefusedAndTheRunningCopyStays) {
@@ -265,12 +380,7 @@ TEST_F(SingleInstanceTest, OtherInstallationOrVersionIsEnded) {
     };
     for (const Case& c : cases) {
         Worker other;
-        other.run([&] {
-            auto* running = new SingleInstance(socketPath, {4242, c.installation, c.version},
-                                               ProcessControl::system(), Clock::system());
-            other.own(running);
-            ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
-        });
+        runCopy(other, socketPath, {4242, c.installation, c.version});
 
         FakeProcessControl procs;
         procs.endsWhenAsked = c.endsWhenAsked;
@@ -295,12 +405,7 @@ TEST_F(SingleInstanceTest, AnEndedCopyClosingLateKeepsTheNewSocket) {
     auto launch = std::make_unique<SingleInstance>(socketPath, self, processes, clock);
     {
         Worker other;
-        other.run([&] {
-            auto* running = new SingleInstance(socketPath, {4242, "/elsewhere/ormil", self.version},
-                                               ProcessControl::system(), Clock::system());
-            other.own(running);
-            ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
-        });
+        runCopy(other, socketPath, {4242, "/elsewhere/ormil", self.version});
         EXPECT_EQ(launch->start({}), SingleInstance::Outcome::primary);
     }  // the ended copy closes only now, after the new one took the name
 

@@ -162,14 +162,12 @@ TEST_F(PrivateServer, APressOnAHungServerFailsWithoutHoldingUpTheMainThread) {
             ASSERT_TRUE(PulseVolume(used).getVolumeSettings());
         }
         RecorderSurroundings around;
-        bool sent = false;
         AudioRecorderService::Collaborators rc = around.collaborators();
         rc.makeRecorder = [&used](const QString& path) {
             return std::make_unique<PulseAudioCapture>(path, QString(), used);
         };
         rc.microphoneStatus = [] { return 3; };
-        rc.directory = dir;
-        rc.sendToTranscription = [&](const QString&, double) { sent = true; };
+        rc.recordingDirectory = [dir] { return dir; };
         AudioRecorderService recorder(std::move(rc));
 
         daemon.freeze();
@@ -185,7 +183,7 @@ TEST_F(PrivateServer, APressOnAHungServerFailsWithoutHoldingUpTheMainThread) {
                   "Failed to start recording: The microphone could not be opened: the sound "
                   "server did not answer");
         EXPECT_EQ(around.overlay.current, OverlayState::error);
-        EXPECT_FALSE(sent);
+        EXPECT_TRUE(around.sent.empty());
         EXPECT_FALSE(recorder.isRecording());
         EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
         daemon.thaw();

@@ -50,9 +50,7 @@ class RealRecorder : public ::testing::Test, protected RecorderSurroundings {
 protected:
     void SetUp() override {
         if (!testsupport::hasPulse()) GTEST_SKIP() << "no PulseAudio test environment";
-        AudioRecorderService::Collaborators c = collaborators();
-        c.sendToTranscription = [this](const QString& url, double d) { sent.push_back({url, d}); };
-        recorder = std::make_unique<AudioRecorderService>(std::move(c));
+        recorder = std::make_unique<AudioRecorderService>(collaborators());
     }
 
     void startAndWait() {
@@ -69,7 +67,6 @@ protected:
                                int(seconds * 1000) + 20000);
     }
 
-    std::vector<std::pair<QString, double>> sent;
     std::unique_ptr<AudioRecorderService> recorder;
 };
 

@@ -10,6 +10,7 @@
 #include "pipeline/AudioRecorderService.h"
 #include "pipeline/SoundService.h"
 #include "platform/Clock.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SettingsStore.h"
 #include "platform/pulse/PulseAudioCapture.h"
 
@@ -26,8 +27,16 @@ struct RecorderSurroundings {
         c.makeRecorder = PulseAudioCapture::factory();
         c.microphoneStatus = [] { return 3; };
         c.settings = &settings;
+        c.recordingDirectory = [] { return PrivateFiles::temporaryDirectory(); };
+        c.beginStreaming = [] {};
+        c.streamWindow = [](const QByteArray&, int, const QString&, const QString&,
+                            const std::optional<QString>&, bool) {};
+        c.dispatch = [this](FinishedRecording r) { sent.push_back({r.audioURL, r.duration}); };
         return c;
     }
+
+    // The recordings handed to the dispatch: file and duration.
+    std::vector<std::pair<QString, double>> sent;
 
     SettingsStore settings;
     AppState app{settings, {}};

@@ -96,6 +96,20 @@ protected:
 
     void waitForRecording() { apptest::waitForRecording(appLog().size()); }
 
+    // Starts the application again and waits for its retry queue to hold
+    // what the earlier run left.
+    QJsonArray queueAfterRestart() {
+        app = apptest::launch();
+        EXPECT_TRUE(app->waitForStarted());
+        const QString file = RetryQueueService::defaultStorageDir() + "/failed_queue.json";
+        const auto queued = [&] {
+            return QJsonDocument::fromJson(testsupport::readFile(file)).array();
+        };
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !queued().isEmpty(); }, 30000))
+            << appLog().right(4000).toStdString();
+        return queued();
+    }
+
     // The tallest run of bright pixels in any column of the pill's area: the
     // tallest level bar (the pill is black, its border grey).
     static int tallestBar(const QImage& shot) {
@@ -168,15 +182,7 @@ TEST_F(DictationEndToEnd, ADictationKilledDuringItsUploadIsAdoptedByTheNextStart
     ASSERT_TRUE(app->waitForFinished(10000));
     service.release();
 
-    app = apptest::launch();
-    ASSERT_TRUE(app->waitForStarted());
-    const QString queueFile = RetryQueueService::defaultStorageDir() + "/failed_queue.json";
-    const auto queued = [&] {
-        return QJsonDocument::fromJson(testsupport::readFile(queueFile)).array();
-    };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !queued().isEmpty(); }, 30000))
-        << appLog().right(4000).toStdString();
-    const QJsonArray queue = queued();
+    const QJsonArray queue = queueAfterRestart();
     ASSERT_EQ(queue.size(), 1);
     const QJsonObject entry = queue[0].toObject();
     EXPECT_EQ(entry.value("errorMessage").toString(), "Interrupted");
@@ -189,6 +195,28 @@ TEST_F(DictationEndToEnd, ADictationKilledDuringItsUploadIsAdoptedByTheNextStart
     // One attempt reached the service; nothing was pasted.
     EXPECT_EQ(service.requests("/transcribe").size(), 1);
     EXPECT_TRUE(target.text().isEmpty());
+}
+
+// A logout or a service manager's stop while the key is held ends the
+// application as its Quit does, and what was recorded so far is queued for a
+// retry by the next start.
+TEST_F(DictationEndToEnd, ARecordingInProgressAtATerminationSignalIsKeptForRetry) {
+    const qsizetype from = appLog().size();
+    key(true);
+    apptest::waitForRecording(from);
+    VirtualMic::play(VirtualMic::speech("kept when the session ends"));
+    app->terminate();
+    ASSERT_TRUE(app->waitForFinished(20000));
+    key(false);
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(appLog().contains("[App] SIGTERM received — quitting"));
+
+    const QJsonArray queue = queueAfterRestart();
+    ASSERT_EQ(queue.size(), 1);
+    const QJsonObject entry = queue[0].toObject();
+    EXPECT_EQ(entry.value("errorMessage").toString(), "Interrupted");
+    EXPECT_GT(entry.value("audioSize").toInteger(), 44 + 32000);
+    EXPECT_TRUE(service.requests("/transcribe").isEmpty());
 }
 
 // A desktop's own key binding runs `ormil --start-dictation` and

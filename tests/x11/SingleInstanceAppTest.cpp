@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "AppProcessTest.h"
 
@@ -34,6 +35,35 @@ TEST(SingleInstanceApp, SecondLaunchHandsOverAndOtherInstallationTakesOver) {
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return apptest::runningPid() == third->processId(); }));
     apptest::stop(*third);
+}
+
+// What a desktop's key binding runs: with a copy running, the command is
+// handed over without a window system (no display, no platform plugin).
+TEST(SingleInstanceApp, CommandLaunchHandsOverWithoutStartingAGui) {
+    auto first = apptest::launch();
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return apptest::runningPid() == first->processId(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("Hotkey service initialized"); }));
+
+    QProcess command;
+    command.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("ORMIL_DEBUG_LOG"), apptest::logPath());
+    command.setProcessEnvironment(environment);
+    command.start(QStringLiteral(ORMIL_BINARY_PATH), {"--stop-dictation"});
+    ASSERT_TRUE(command.waitForFinished(20000));
+    EXPECT_EQ(command.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(command.exitCode(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        return apptest::logText().contains("[Hotkey] Command --stop-dictation (recording=false)");
+    })) << apptest::logText().toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(apptest::runningPid(), first->processId());
+    apptest::stop(*first);
 }
 
 TEST(SingleInstanceApp, OverlongHandOverIsRefusedAndTheRunningCopyStays) {

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "platform/SafeFile.h"
 
 namespace Autostart {
 namespace {
@@ -72,13 +73,7 @@ bool enable(const QString& executable, QString* error) {
         if (error) *error = QStringLiteral("cannot create ") + QFileInfo(path).path();
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(entryText(installed, executable).toUtf8()) < 0 || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFile::replace(path, entryText(installed, executable).toUtf8(), 0644, error);
 }
 
 bool disable(QString* error) {

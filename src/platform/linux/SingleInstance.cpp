@@ -233,12 +233,13 @@ ProcessControl& ProcessControl::system() {
 }
 
 SingleInstance::SingleInstance(QString socketPath, Identity self, ProcessControl& processes,
-                               Clock& clock, QObject* parent)
+                               Clock& clock, QObject* parent, int answerTimeout)
     : QObject(parent),
       m_socketPath(std::move(socketPath)),
       m_self(std::move(self)),
       m_processes(processes),
-      m_clock(clock) {}
+      m_clock(clock),
+      m_answerTimeout(answerTimeout) {}
 
 SingleInstance::~SingleInstance() {
     stopListening();
@@ -295,7 +296,10 @@ QString SingleInstance::socketPathIn(const QString& runtimeDir, const QString& t
 SingleInstance::Identity SingleInstance::currentIdentity(const QString& version) {
     Identity id;
     id.pid = qint64(::getpid());
-    const QString exe = QCoreApplication::applicationFilePath();
+    // The same path as the application's file path, also before the
+    // application object exists (a command handed over early).
+    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                     : QStringLiteral("/proc/self/exe");
     const QString canonical = QFileInfo(exe).canonicalFilePath();
     id.installation = canonical.isEmpty() ? exe : canonical;
     id.version = version;
@@ -307,26 +311,50 @@ bool SingleInstance::isListening() const {
 }
 
 SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
-    switch (contactRunning(arguments)) {
+    // The early contact already waited the whole answer time for the copy on
+    // the socket; asking again would keep the user waiting twice as long.
+    const Contact contact = m_foundSilent ? Contact::silent : contactRunning(arguments, true);
+    switch (contact) {
         case Contact::handedOver:
             return Outcome::handedOver;
         case Contact::refused:
             return Outcome::refused;
         case Contact::none:
         case Contact::endedOther:
+        case Contact::otherInstallation:
+        case Contact::silent:
             break;
     }
     listen();
     return Outcome::primary;
 }
 
-SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments) {
+std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(
+    const QStringList& arguments) {
+    switch (contactRunning(arguments, false)) {
+        case Contact::handedOver:
+            return Outcome::handedOver;
+        case Contact::refused:
+            return Outcome::refused;
+        case Contact::silent:
+            m_foundSilent = true;
+            return std::nullopt;
+        case Contact::none:
+        case Contact::endedOther:
+        case Contact::otherInstallation:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments,
+                                                       bool endOtherInstallation) {
     Link socket;
-    if (!socket.connectTo(m_socketPath, answerTimeoutMs)) return Contact::none;
-    const auto hello = socket.readLine(answerTimeoutMs);
+    if (!socket.connectTo(m_socketPath, m_answerTimeout)) return Contact::none;
+    const auto hello = socket.readLine(m_answerTimeout);
     if (!hello) {
         debugLog(QStringLiteral("[App] Running instance did not answer; taking over"));
-        return Contact::none;
+        return Contact::silent;
     }
     const qint64 pid = hello->value(QStringLiteral("pid")).toInteger();
     const QString installation = hello->value(QStringLiteral("installation")).toString();
@@ -346,8 +374,8 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
         // to the arguments. Its answer is read even when it stopped taking
         // them half-way: a refusal waits on the socket.
         socket.write(jsonLine({{QStringLiteral("args"), QJsonArray::fromStringList(arguments)}}),
-                     answerTimeoutMs);
-        const auto answer = socket.readLine(answerTimeoutMs);
+                     m_answerTimeout);
+        const auto answer = socket.readLine(m_answerTimeout);
         if (answer && answer->value(QStringLiteral("ok")).toBool(true)) return Contact::handedOver;
         debugLog(answer ? QStringLiteral("[App] Running instance refused the arguments: ") +
                               answer->value(QStringLiteral("error")).toString()
@@ -355,6 +383,9 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
                                          "leaving it running"));
         return Contact::refused;
     }
+    // Ending it is the start's to do: the launch that ends it must become the
+    // running copy itself.
+    if (!endOtherInstallation) return Contact::otherInstallation;
     socket.close();
     endOther(pid);
     return Contact::endedOther;

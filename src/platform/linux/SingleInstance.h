@@ -53,14 +53,16 @@ public:
     static constexpr double forceTerminateWait = 0.2;
     // How long a launch waits for the running copy to answer. A copy whose
     // main thread is busy for a few seconds (waiting on a slow clipboard
-    // owner, or starting up on a loaded machine) is alive: a launch that gave up on it sooner would take the
-    // socket over and leave two copies running, its command lost.
+    // owner, or starting up on a loaded machine) is alive: a launch that gave
+    // up on it sooner would take the socket over and leave two copies
+    // running, its command lost.
     static constexpr int answerTimeoutMs = 10000;
 
     // socketPath: a full path of the local socket (defaultSocketPath() in the
     // application). The clock's sleep() makes the two waits of the hand-over.
+    // Needs no application object until start() listens.
     SingleInstance(QString socketPath, Identity self, ProcessControl& processes, Clock& clock,
-                   QObject* parent = nullptr);
+                   QObject* parent = nullptr, int answerTimeout = answerTimeoutMs);
     ~SingleInstance() override;
 
     // The socket of this user's session: in the user's runtime folder, else
@@ -72,12 +74,23 @@ public:
     // instead, so that every launch still finds the one running copy.
     static QString socketPathIn(const QString& runtimeDir, const QString& tempDir,
                                 const QString& fallbackDir);
-    // This process: its id, executable path and the given version.
+    // This process: its id, executable path and the given version. Needs no
+    // application object.
     static Identity currentIdentity(const QString& version);
 
     // Run once at launch, before anything else is set up. Anything but
     // primary: a copy runs already and this process should exit now.
     Outcome start(const QStringList& arguments);
+
+    // A launch that only carries a command for the running copy (a desktop's
+    // key bound to `ormil --stop-dictation`) is on the user's way to the text:
+    // it hands the command over before the application object, its windows
+    // and services are made, and exits (handedOver, or refused as start()
+    // has it). Nothing when no copy of this installation answered (none runs,
+    // another installation's or version's, an impostor, no answer in time):
+    // the launch then starts as usual and start() does the rest, without
+    // waiting again for a copy that this contact found silent.
+    std::optional<Outcome> handOverBeforeStart(const QStringList& arguments);
 
     bool isListening() const;
 
@@ -87,8 +100,8 @@ signals:
     void argumentsReceived(const QStringList& arguments);
 
 private:
-    enum class Contact { none, handedOver, refused, endedOther };
-    Contact contactRunning(const QStringList& arguments);
+    enum class Contact { none, handedOver, refused, endedOther, otherInstallation, silent };
+    Contact contactRunning(const QStringList& arguments, bool endOtherInstallation);
     void endOther(qint64 pid);
     bool listen();
     void stopListening();
@@ -98,6 +111,9 @@ private:
     Identity m_self;
     ProcessControl& m_processes;
     Clock& m_clock;
+    int m_answerTimeout;
+    // handOverBeforeStart() waited out a copy that held the socket silently.
+    bool m_foundSilent = false;
     // The listening socket and the file it is bound to (device and inode), so
     // that closing removes the file only while it is still this copy's.
     int m_listenFd = -1;
