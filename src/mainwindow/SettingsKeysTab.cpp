@@ -54,6 +54,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     modeRow->addWidget(m_modeLabel);
     m_mode = new SegmentedControl(m_dictation.box);
     m_mode->setObjectName(QStringLiteral("recordingMode"));
+    m_modeLabel->setBuddy(m_mode);
     modeRow->addWidget(m_mode);
     modeRow->addStretch();
     dictationStack->addLayout(modeRow);
@@ -80,6 +81,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     translateRow->addWidget(m_translateToLabel);
     m_translateTo = new QComboBox(m_translate.box);
     m_translateTo->setObjectName(QStringLiteral("translateTargetLanguage"));
+    m_translateToLabel->setBuddy(m_translateTo);
     translateRow->addWidget(m_translateTo);
     translateRow->addStretch();
     static_cast<QVBoxLayout*>(m_translate.box->layout())->addLayout(translateRow);
@@ -241,6 +243,16 @@ void SettingsKeysTab::refresh() {
     SettingsBinding::showChoices(
         m_translateTo, translateTargets(),
         SettingsBinding::string(store, QStringLiteral("translateTargetLanguage")));
+    // Each group's buttons read alike ("Change Hotkey", "Reset"): a screen
+    // reader hears which hotkey they act on, and the key it is now.
+    for (const Group* g : {&m_dictation, &m_translate, &m_pasteLast}) {
+        for (QPushButton* button : {g->change, g->reset}) {
+            if (!button) continue;
+            Texts::setAccessibleName(button, button->text() + QStringLiteral(", ") + g->box->title());
+            if (button->accessibleDescription() != g->badge->text())
+                button->setAccessibleDescription(g->badge->text());
+        }
+    }
 }
 
 void SettingsKeysTab::refreshGroup(Group& g, const QString& title, const QString& caption,

@@ -1,6 +1,7 @@
 #include "mainwindow/SnippetsSection.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "ui/Colors.h"
 #include "ui/EmptyState.h"
 #include "ui/Icons.h"
+#include "ui/Accessible.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/RecordList.h"
@@ -46,10 +48,22 @@ public:
         m_bar->setAutoFillBackground(true);
         v->addWidget(m_bar);
         setCursor(Qt::PointingHandCursor);
+        // A tab of the page's tab row, as a toolkit's tab is: reached by Tab,
+        // chosen with Space or Enter, the arrows move to the next tab.
+        setFocusPolicy(Qt::StrongFocus);
+        Accessible::expose(this, QAccessible::PageTab, [this] { return m_selected; },
+                           [this] { emit clicked(); });
     }
-    void setTitle(const QString& title) { Texts::set(m_title, title); }
+    void setTitle(const QString& title) {
+        Texts::set(m_title, title);
+        Texts::setAccessibleName(this, title);
+    }
     void setSelected(bool selected) {
+        const bool changed = selected != m_selected;
+        m_selected = selected;
+        if (changed) Accessible::chosenChanged(this);
         QFont f = Typography::systemFont(13);
+        f.setUnderline(hasFocus());
         f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         m_title->setFont(f);
         const QColor c = selected ? Colors::accent(palette()) : Colors::secondary(palette());
@@ -61,13 +75,40 @@ public:
     }
 signals:
     void clicked();
+    // An arrow key: to the next tab (forward) or the previous one.
+    void stepped(bool forward);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (rect().contains(e->position().toPoint())) emit clicked();
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                emit clicked();
+                return;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                emit stepped((e->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft));
+                return;
+            default:
+                QWidget::keyPressEvent(e);
+        }
+    }
+    // The focus shows as an underlined title.
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        setSelected(m_selected);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        setSelected(m_selected);
+    }
 
 private:
+    bool m_selected = false;
     QString m_symbol;
     SymbolLabel* m_icon;
     QLabel* m_title;
@@ -139,6 +180,16 @@ SnippetsSection::SnippetsSection(const MainWindowContext& context, QWidget* pare
     });
     connect(m_keyboardTab, &TabButton::clicked, this, [this] { setTab(SnippetsTab::keyboard); });
     connect(m_voiceTab, &TabButton::clicked, this, [this] { setTab(SnippetsTab::voice); });
+    connect(m_keyboardTab, &TabButton::stepped, this, [this](bool forward) {
+        if (!forward) return;
+        setTab(SnippetsTab::voice);
+        m_voiceTab->setFocus(Qt::TabFocusReason);
+    });
+    connect(m_voiceTab, &TabButton::stepped, this, [this](bool forward) {
+        if (forward) return;
+        setTab(SnippetsTab::keyboard);
+        m_keyboardTab->setFocus(Qt::TabFocusReason);
+    });
     connect(m_search, &SearchField::textChanged, this, [this] { rebuildList(); });
     // The keyboard list follows the service, whoever changes it.
     if (m_c.textExpansions)

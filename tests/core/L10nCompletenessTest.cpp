@@ -52,6 +52,8 @@ const Key kKeys[] = {
     {"tooShortHint", &L10n::tooShortHint, false},
     {"remotePasteTitle", &L10n::remotePasteTitle, false},
     {"remotePasteHint", &L10n::remotePasteHint, false},
+    {"historyNotSavedTitle", &L10n::historyNotSavedTitle, false},
+    {"historyNotSavedText", &L10n::historyNotSavedText, false},
     {"usage", &L10n::usage, false},
     {"logout", &L10n::logout, false},
     {"wordsThisWeek", &L10n::wordsThisWeek, false},
