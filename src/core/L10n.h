@@ -41,6 +41,7 @@ public:
     static QString desktopShortcutCaption();
     static QString desktopShortcutNotBound();
     static QString loneModifierWayland();
+    static QString loneModifierSubstitute();
     static QString hotkeyCommandsCaption();
     static QString hotkeyNotOnThisDesktop();
     static QString voiceToText();

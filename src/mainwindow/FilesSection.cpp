@@ -77,11 +77,15 @@ ListRow FileJobRow::describe(const FileJob& job, bool isExpanded) {
         ListPart shown = ListPart::label(text);
         shown.fill = true;
         shown.maxLines = isExpanded ? 0 : 2;
+        shown.selectable = true;
         if (job.status == QLatin1String("error")) shown.color = Colors::red();
         row.lines << ListLine{{shown}};
     }
-    if (job.status == QLatin1String("done") || job.status == QLatin1String("error"))
+    if (job.status == QLatin1String("done") || job.status == QLatin1String("error")) {
         row.clickAction = toggleAction;
+        row.expandable = true;
+        row.expanded = isExpanded;
+    }
     row.accessibleText = job.filename + QStringLiteral(", ") + statusText(job);
     return row;
 }

@@ -292,16 +292,22 @@ void SettingsKeysTab::showDesktopShortcut(Group& g, const QString& id, const QSt
     const QMap<QString, QString> bound = m_context.desktopShortcuts->boundTriggers();
     const bool isBound = bound.contains(id);
     QString name = isBound ? bound.value(id) : L10n::desktopShortcutNotBound();
+    // The desktop cannot bind the stored key alone exactly: the card says
+    // once what was offered in its place.
+    const QString substitute = m_context.desktopShortcuts->substitutes().value(id);
     // Some desktops describe a lone modifier with a stray symbol; the key
     // the desktop was asked for is the better name then.
     static const QRegularExpression readable(QStringLiteral("[A-Za-z0-9]"));
-    if (isBound && !name.contains(readable)) name = storedName;
+    if (isBound && !name.contains(readable)) name = substitute.isEmpty() ? storedName : substitute;
     Texts::set(g.badge, name);
     g.badge->setTint(isBound ? Colors::blue() : Colors::grey(), 0.1);
     Labels::setTextColor(
         g.badge, isBound ? palette().color(QPalette::WindowText) : Colors::secondary(palette()));
     QString text = caption + QLatin1Char('\n') + L10n::desktopShortcutCaption();
-    if (loneModifier) text += QLatin1Char('\n') + L10n::loneModifierWayland();
+    if (!substitute.isEmpty())
+        text += QLatin1Char('\n') + L10n::loneModifierSubstitute().arg(storedName, substitute);
+    else if (loneModifier)
+        text += QLatin1Char('\n') + L10n::loneModifierWayland();
     Texts::set(g.caption, text);
     Texts::set(g.change, L10n::changeHotkey());
     if (g.reset) g.reset->setVisible(false);

@@ -43,6 +43,7 @@ const Key kKeys[] = {
     {"desktopShortcutCaption", &L10n::desktopShortcutCaption, false},
     {"desktopShortcutNotBound", &L10n::desktopShortcutNotBound, false},
     {"loneModifierWayland", &L10n::loneModifierWayland, false},
+    {"loneModifierSubstitute", &L10n::loneModifierSubstitute, false},
     {"hotkeyCommandsCaption", &L10n::hotkeyCommandsCaption, false},
     {"hotkeyNotOnThisDesktop", &L10n::hotkeyNotOnThisDesktop, false},
     {"voiceToText", &L10n::voiceToText, false},
