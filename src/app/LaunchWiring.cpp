@@ -201,6 +201,9 @@ void quitApplication() {
     // An X11 clipboard dies with its owner: put back what a paste borrowed
     // before leaving.
     KeyboardSimulator::shared().finishPendingRestore();
+    // Dictations kept in memory because the disk refused them get one last
+    // chance: they are lost with the process.
+    HistoryService::shared().writeUnsavedNow();
     QCoreApplication::quit();
 }
 
