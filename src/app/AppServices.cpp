@@ -59,7 +59,7 @@
 #include "records/RetryQueueService.h"
 #include "records/SyncService.h"
 #include "records/TextExpansionService.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 #include "service/AuthError.h"
 #include "service/AuthService.h"
 #include "service/CrashHandler.h"

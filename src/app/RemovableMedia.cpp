@@ -92,7 +92,11 @@ bool installIfLaunchedFromMedia(const QString& bundlePath, const QString& instal
 
 bool shouldQuitForMount(const QString& mountPoint, const QString& ownBundle,
                         const QStringList& roots) {
-    return QFileInfo(QDir::cleanPath(mountPoint))
+    // Only where media are mounted: a tmpfs or bind mount elsewhere that
+    // happens to be named like a release (a backup, a build folder) is not
+    // a release medium.
+    return isOnMedia(mountPoint, roots) &&
+           QFileInfo(QDir::cleanPath(mountPoint))
                .fileName()
                .toUpper()
                .startsWith(QLatin1String("ORMIL")) &&

@@ -32,8 +32,9 @@ bool installIfLaunchedFromMedia(const QString& bundlePath, const QString& instal
 // the first failure, with why in `error`.
 bool copyTree(const QString& from, const QString& to, QString* error);
 
-// The mount rule: a new mount whose folder name, upper-cased, begins with
-// "ORMIL" ends a copy that does not itself run from a medium.
+// The mount rule: a new mount under one of the media roots whose folder
+// name, upper-cased, begins with "ORMIL" ends a copy that does not itself
+// run from a medium.
 bool shouldQuitForMount(const QString& mountPoint, const QString& ownBundle,
                         const QStringList& roots = defaultRoots());
 

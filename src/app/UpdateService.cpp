@@ -403,13 +403,22 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
     auto status = [this](const QString& text) {
         onMain([this, text] { presenter().setProgressStatus(text); });
     };
+    status(L10n::updateDownloading(version));
     // Every failure takes the work folder and all in it along.
-    auto fail = [this, &version](const QString& code, const QString& message,
-                                 const QString& alert) {
+    try {
+        const QString archive = createDownloadFile();
+        download(manifest, archive);
+        status(L10n::updateVerifying());
+        verify(manifest, archive);
+        status(L10n::updateInstalling());
+        const QString folder = updateFolder();
+        const QString bundle = extract(archive, folder);
+        status(L10n::updateRestarting());
+        startRelaunch(version, bundle, folder);
+    } catch (const StageFailure& f) {
         removeWorkFolder();
-        failInstall(code, message, alert, version);
-    };
-    auto failWith = [this, &version](const InstallError& e) {
+        failInstall(f.code, f.message, f.alert, version);
+    } catch (const InstallError& e) {
         removeWorkFolder();
         debugLog(kTag + QStringLiteral("Install failed: ") + e.description);
         reportUpdate(QStringLiteral("apply_failed"), e.description, version);
@@ -419,27 +428,25 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
             presenter().showError(L10n::updateFailedInstall());
             m_busy = false;
         });
-    };
-    status(L10n::updateDownloading(version));
+    }
+}
 
+QString UpdateService::createDownloadFile() {
     // The body goes straight to disk; the archive is never held in memory.
     // It is downloaded, checked and unpacked inside a folder of this
     // installation's own, so nothing can be swapped in between.
-    QString download;
-    try {
-        m_workFolder = makeWorkFolder();
-        download = m_workFolder + QStringLiteral("/update.zip");
-        const int fd = ::open(QFile::encodeName(download).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw InstallError{QStringLiteral("The file “%1” could not be created.").arg(download)};
-        ::close(fd);
-    } catch (const InstallError& e) {
-        failWith(e);
-        return;
-    }
+    m_workFolder = makeWorkFolder();
+    const QString download = m_workFolder + QStringLiteral("/update.zip");
+    const int fd = ::open(QFile::encodeName(download).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw InstallError{QStringLiteral("The file “%1” could not be created.").arg(download)};
+    ::close(fd);
+    return download;
+}
+
+void UpdateService::download(const UpdateManifest& manifest, const QString& file) {
     int lastStatus = -1;
-    bool downloaded = false;
     bool passedSize = false;
     for (const QString& location : manifest.downloadLocations()) {
         const QUrl url(location, QUrl::StrictMode);
@@ -447,20 +454,17 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
         debugLog(kTag + QStringLiteral("Downloading ") + location + QStringLiteral("..."));
         HttpRequest request;
         request.url = location;
-        request.bodyFile = download;
+        request.bodyFile = file;
         request.timeout = 60;
         // Measured from empty: an earlier mirror's answer does not count.
-        QFile::resize(download, 0);
+        QFile::resize(file, 0);
         AnswerLimitsTable::apply(request, AnswerKind::updateArchive);
         // An answer longer than the announced archive is not it, and an
         // endless one would fill the disk: stop at the announced size.
         request.maxBodyBytes = std::min(*request.maxBodyBytes, manifest.fileSize);
         try {
             const HttpResponse response = m_c.http->send(request);
-            if (response.status == 200) {
-                downloaded = true;
-                break;
-            }
+            if (response.status == 200) return;
             lastStatus = response.status;
         } catch (const HttpError& e) {
             if (e.isAnswerTooLarge()) {
@@ -474,95 +478,82 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
                      QStringLiteral(" failed: ") + e.description());
         }
     }
-    if (!downloaded && passedSize) {
-        fail(QStringLiteral("size_mismatch"),
-             QStringLiteral("expected %1 bytes, got more").arg(manifest.fileSize),
-             L10n::updateFailedDownload());
-        return;
+    if (passedSize)
+        throw StageFailure{QStringLiteral("size_mismatch"),
+                           QStringLiteral("expected %1 bytes, got more").arg(manifest.fileSize),
+                           L10n::updateFailedDownload()};
+    throw StageFailure{QStringLiteral("download_failed"),
+                       QStringLiteral("HTTP ") + QString::number(lastStatus),
+                       L10n::updateFailedDownload()};
+}
+
+void UpdateService::verify(const UpdateManifest& manifest, const QString& file) {
+    // The manifest announces the archive's size: anything else is not the
+    // published archive.
+    const qint64 size = QFileInfo(file).size();
+    if (size != manifest.fileSize) {
+        debugLog(kTag + QStringLiteral("Size mismatch! Expected: %1 bytes, got %2")
+                            .arg(manifest.fileSize)
+                            .arg(size));
+        throw StageFailure{
+            QStringLiteral("size_mismatch"),
+            QStringLiteral("expected %1 bytes, got %2").arg(manifest.fileSize).arg(size),
+            L10n::updateFailedDownload()};
     }
-    if (!downloaded) {
-        fail(QStringLiteral("download_failed"),
-             QStringLiteral("HTTP ") + QString::number(lastStatus), L10n::updateFailedDownload());
-        return;
+    const std::optional<QString> digest = sha256OfFile(file);
+    if (!digest) throw InstallError{QStringLiteral("The downloaded file could not be read.")};
+    debugLog(kTag + QStringLiteral("SHA256: ") + *digest);
+    if (digest->toLower() != manifest.sha256.toLower()) {
+        debugLog(kTag + QStringLiteral("SHA256 mismatch! Expected: ") + manifest.sha256);
+        throw StageFailure{QStringLiteral("sha256_mismatch"),
+                           QStringLiteral("expected ") + manifest.sha256.left(12) +
+                               QStringLiteral(", got ") + digest->left(12),
+                           L10n::updateFailedDownload()};
     }
+}
 
-    try {
-        status(L10n::updateVerifying());
-        // The manifest announces the archive's size: anything else is not
-        // the published archive.
-        const qint64 size = QFileInfo(download).size();
-        if (size != manifest.fileSize) {
-            debugLog(kTag + QStringLiteral("Size mismatch! Expected: %1 bytes, got %2")
-                                .arg(manifest.fileSize)
-                                .arg(size));
-            fail(QStringLiteral("size_mismatch"),
-                 QStringLiteral("expected %1 bytes, got %2").arg(manifest.fileSize).arg(size),
-                 L10n::updateFailedDownload());
-            return;
-        }
-        const std::optional<QString> digest = sha256OfFile(download);
-        if (!digest) throw InstallError{QStringLiteral("The downloaded file could not be read.")};
-        debugLog(kTag + QStringLiteral("SHA256: ") + *digest);
-        if (digest->toLower() != manifest.sha256.toLower()) {
-            debugLog(kTag + QStringLiteral("SHA256 mismatch! Expected: ") + manifest.sha256);
-            fail(QStringLiteral("sha256_mismatch"),
-                 QStringLiteral("expected ") + manifest.sha256.left(12) + QStringLiteral(", got ") +
-                     digest->left(12),
-                 L10n::updateFailedDownload());
-            return;
-        }
+QString UpdateService::extract(const QString& archive, const QString& folder) {
+    QProcess unzip;
+    unzip.setProcessChannelMode(QProcess::MergedChannels);
+    unzip.start(m_c.unzipProgram, {QStringLiteral("-o"), archive, QStringLiteral("-d"), folder});
+    if (!unzip.waitForStarted(-1))
+        throw InstallError{QStringLiteral("unzip could not be started: ") + unzip.errorString()};
+    unzip.waitForFinished(-1);
+    const int exitCode = unzip.exitStatus() == QProcess::NormalExit ? unzip.exitCode() : -1;
+    if (exitCode != 0)
+        throw StageFailure{QStringLiteral("extract_failed"),
+                           QStringLiteral("unzip exit ") + QString::number(exitCode),
+                           L10n::updateFailedInstall()};
+    const std::optional<QString> bundle = findBundle(folder);
+    if (!bundle)
+        throw StageFailure{QStringLiteral("extract_failed"), QStringLiteral("no .app in archive"),
+                           L10n::updateFailedInstall()};
+    debugLog(kTag + QStringLiteral("Extracted: ") + QFileInfo(*bundle).fileName());
+    return *bundle;
+}
 
-        status(L10n::updateInstalling());
-        const QString folder = updateFolder();
-        const QString archive = download;
+void UpdateService::startRelaunch(const QString& version, const QString& bundle,
+                                  const QString& folder) {
+    QString scriptError;
+    if (!SafeFile::replace(scriptPath(), relaunchScript(), 0700, &scriptError))
+        throw InstallError{QStringLiteral("The script could not be written: ") + scriptError};
 
-        QProcess unzip;
-        unzip.setProcessChannelMode(QProcess::MergedChannels);
-        unzip.start(m_c.unzipProgram,
-                    {QStringLiteral("-o"), archive, QStringLiteral("-d"), folder});
-        if (!unzip.waitForStarted(-1))
-            throw InstallError{QStringLiteral("unzip could not be started: ") +
-                               unzip.errorString()};
-        unzip.waitForFinished(-1);
-        const int exitCode = unzip.exitStatus() == QProcess::NormalExit ? unzip.exitCode() : -1;
-        if (exitCode != 0) {
-            fail(QStringLiteral("extract_failed"),
-                 QStringLiteral("unzip exit ") + QString::number(exitCode),
-                 L10n::updateFailedInstall());
-            return;
-        }
-        const std::optional<QString> bundle = findBundle(folder);
-        if (!bundle) {
-            fail(QStringLiteral("extract_failed"), QStringLiteral("no .app in archive"),
-                 L10n::updateFailedInstall());
-            return;
-        }
-        debugLog(kTag + QStringLiteral("Extracted: ") + QFileInfo(*bundle).fileName());
-
-        status(L10n::updateRestarting());
-        QString scriptError;
-        if (!SafeFile::replace(scriptPath(), relaunchScript(), 0700, &scriptError))
-            throw InstallError{QStringLiteral("The script could not be written: ") + scriptError};
-
-        // The marker and the report come first: once the script runs, this
-        // process may be gone at any moment.
-        m_c.settings->set(QLatin1String(pendingUpdateKey), version);
-        // On disk now, not once the settings' writer gets to it: the new copy
-        // reads the marker at its first start.
-        m_c.settings->flush();
-        reportUpdate(QStringLiteral("apply_started"),
-                     QStringLiteral("Installing update ") + version + QStringLiteral(" from ") +
-                         m_c.currentVersion,
-                     version);
-        const QStringList arguments{scriptPath(), QString::number(m_c.pid), m_c.installedPath,
-                                    *bundle, folder};
-        if (!QProcess::startDetached(m_c.bashProgram, arguments)) {
-            m_c.settings->remove(QLatin1String(pendingUpdateKey));
-            throw InstallError{QStringLiteral("The installer script could not be started.")};
-        }
-        debugLog(kTag + QStringLiteral("Relaunch script started, terminating..."));
-        onMain([this] { m_c.terminate(); });
-    } catch (const InstallError& e) {
-        failWith(e);
+    // The marker and the report come first: once the script runs, this
+    // process may be gone at any moment.
+    m_c.settings->set(QLatin1String(pendingUpdateKey), version);
+    // On disk now, not once the settings' writer gets to it: the new copy
+    // reads the marker at its first start.
+    m_c.settings->flush();
+    reportUpdate(QStringLiteral("apply_started"),
+                 QStringLiteral("Installing update ") + version + QStringLiteral(" from ") +
+                     m_c.currentVersion,
+                 version);
+    const QStringList arguments{scriptPath(), QString::number(m_c.pid), m_c.installedPath, bundle,
+                                folder};
+    if (!QProcess::startDetached(m_c.bashProgram, arguments)) {
+        m_c.settings->remove(QLatin1String(pendingUpdateKey));
+        throw InstallError{QStringLiteral("The installer script could not be started.")};
     }
+    debugLog(kTag + QStringLiteral("Relaunch script started, terminating..."));
+    onMain([this] { m_c.terminate(); });
 }

@@ -142,6 +142,26 @@ private:
     void showUpdateAlert(const UpdateManifest& manifest, std::function<void()> done);
     void failInstall(const QString& code, const QString& message, const QString& alert,
                      const QString& target);
+
+    // The stages of downloadAndInstall(), in order. A stage that finds the
+    // archive unfit throws StageFailure (the report's code and message, the
+    // alert shown); a file or process step that fails throws the
+    // installation's own error.
+    struct StageFailure {
+        QString code;
+        QString message;
+        QString alert;
+    };
+    // The empty archive file in a new work folder.
+    QString createDownloadFile();
+    // From the first mirror that answers 200, at most the announced size.
+    void download(const UpdateManifest& manifest, const QString& file);
+    // The announced size and SHA-256.
+    void verify(const UpdateManifest& manifest, const QString& file);
+    // Unpacks into folder; the bundle found there.
+    QString extract(const QString& archive, const QString& folder);
+    // Writes the script, sets the marker, reports and starts the script.
+    void startRelaunch(const QString& version, const QString& bundle, const QString& folder);
     UpdatePresenter& presenter();
     void onMain(std::function<void()> fn);
     // A new folder only this user may enter, made under tempDir with a name

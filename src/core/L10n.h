@@ -41,6 +41,7 @@ public:
     static QString desktopShortcutCaption();
     static QString desktopShortcutNotBound();
     static QString loneModifierWayland();
+    static QString loneModifierSubstitute();
     static QString hotkeyCommandsCaption();
     static QString hotkeyNotOnThisDesktop();
     static QString voiceToText();
@@ -54,6 +55,8 @@ public:
     static QString recordingInterruptedDiskFull();
     static QString remotePasteTitle();
     static QString remotePasteHint();
+    static QString historyNotSavedTitle();
+    static QString historyNotSavedText();
     static QString keysNotAllowedHint();
     static QString textExpansionWaylandNote();
     static QString perAppStylesWaylandNote();
@@ -208,6 +211,7 @@ public:
     static QString failedTranscription();
     static QString sidebarMain();
     static QString sidebarSettings();
+    static QString sidebarSections();
     static QString account();
     static QString home();
     static QString onboardingSkip();

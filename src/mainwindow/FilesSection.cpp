@@ -1,7 +1,6 @@
 #include "mainwindow/FilesSection.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -9,16 +8,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QUuid>
 #include <QVBoxLayout>
-#include <atomic>
 #include <future>
 
 #include "core/L10n.h"
 #include "platform/Pasteboard.h"
-#include "platform/PrivateFiles.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
+#include "records/FileUpload.h"
 #include "ui/Colors.h"
 #include "ui/EmptyState.h"
 #include "ui/Icons.h"
@@ -79,11 +76,15 @@ ListRow FileJobRow::describe(const FileJob& job, bool isExpanded) {
         ListPart shown = ListPart::label(text);
         shown.fill = true;
         shown.maxLines = isExpanded ? 0 : 2;
+        shown.selectable = true;
         if (job.status == QLatin1String("error")) shown.color = Colors::red();
         row.lines << ListLine{{shown}};
     }
-    if (job.status == QLatin1String("done") || job.status == QLatin1String("error"))
+    if (job.status == QLatin1String("done") || job.status == QLatin1String("error")) {
         row.clickAction = toggleAction;
+        row.expandable = true;
+        row.expanded = isExpanded;
+    }
     row.accessibleText = job.filename + QStringLiteral(", ") + statusText(job);
     return row;
 }
@@ -152,6 +153,10 @@ FilesSection::FilesSection(const MainWindowContext& context, QWidget* parent)
               &AppState::filesDailyMinutesRemainingChanged})
             connect(state, signal, this, &FilesSection::refresh);
     }
+    // The upload outlives the page: a page made while it runs shows it.
+    FileUpload& upload = m_service->fileUpload();
+    connect(&upload, &FileUpload::changed, this, &FilesSection::refresh);
+    connect(&upload, &FileUpload::finished, this, &FilesSection::uploadFinished);
     rebuildList();
     refresh();
 }
@@ -161,7 +166,22 @@ FilesSection::~FilesSection() = default;
 void FilesSection::appeared() {
     refresh();
     m_pollTimer->start();
+    // A failure that came while no page was there.
+    if (const std::optional<QString> error = m_service->fileUpload().takeError()) showError(*error);
     loadJobs();
+}
+
+std::optional<double> FilesSection::extractingProgress() const {
+    return m_service->fileUpload().extractingProgress();
+}
+
+bool FilesSection::isUploading() const {
+    return m_service->fileUpload().isUploading();
+}
+
+void FilesSection::uploadFinished(bool sent) {
+    if (const std::optional<QString> error = m_service->fileUpload().takeError()) showError(*error);
+    if (sent) loadJobs();
 }
 
 void FilesSection::disappeared() {
@@ -193,11 +213,12 @@ void FilesSection::refresh() {
     // From the page's palette: the label's own already carries a colour.
     Labels::setTextColor(m_quota, warning ? Colors::orange() : Colors::secondary(palette()));
 
-    if (m_extractingProgress) {
+    const FileUpload& upload = m_service->fileUpload();
+    if (const std::optional<double> extracting = upload.extractingProgress()) {
         m_select->setIcon({});
-        Texts::set(m_select, L10n::filesExtractingAudio() + " " +
-                                 QString::number(int(*m_extractingProgress)) + "%");
-    } else if (m_isUploading) {
+        Texts::set(m_select,
+                   L10n::filesExtractingAudio() + " " + QString::number(int(*extracting)) + "%");
+    } else if (upload.isRunning()) {
         m_select->setIcon({});
         Texts::set(m_select, L10n::filesUploading());
     } else {
@@ -205,8 +226,7 @@ void FilesSection::refresh() {
             Icons::icon(QStringLiteral("plus"), m_select->palette().buttonText().color()));
         Texts::set(m_select, L10n::filesSelectFile());
     }
-    m_select->setEnabled(!m_isUploading && !m_extractingProgress && available &&
-                         !(limit >= 1 && remaining < 1));
+    m_select->setEnabled(!upload.isRunning() && available && !(limit >= 1 && remaining < 1));
     m_empty->setTitle(L10n::filesEmpty());
 }
 
@@ -307,76 +327,7 @@ void FilesSection::selectFile() {
         if (auto stored = m_context.settings->string(QStringLiteral("recognitionLanguage")))
             language = *stored;
     }
-    startUpload(*path, video, limitMb, language);
-}
-
-void FilesSection::startUpload(const QString& path, bool video, qint64 limitMb,
-                               const QString& language) {
-    if (video) setExtracting(0.0);
-    QPointer<FilesSection> self(this);
-    FileTranscriptionService* service = m_service;
-    // The task outlives a rebuilt page: it keeps only what it was given and
-    // reaches the page through `self`, which is null once the page is gone.
-    struct Uploaded {
-        bool tooLarge = false;
-        std::optional<QString> error;
-    };
-    auto work = [self, service, path, video, limitMb, language] {
-        QString uploadPath = path;
-        QString temporary;
-        std::optional<QString> displayName;
-        if (video) {
-            // Progress that is delivered after the extraction ended is dropped.
-            auto extracting = std::make_shared<std::atomic<bool>>(true);
-            const std::optional<QByteArray> ogg = FileTranscriptionService::extractOpusAudio(
-                path, [self, extracting](double percent) {
-                    runOnMain(self, [self, extracting, percent] {
-                        if (self && extracting->load()) self->setExtracting(percent);
-                    });
-                });
-            if (ogg && !ogg->isEmpty()) {
-                // The sound of what was said stays private while it uploads.
-                const QString file =
-                    PrivateFiles::writeTemporaryFile(QString(), QStringLiteral(".ogg"), *ogg);
-                if (!file.isEmpty()) {
-                    uploadPath = temporary = file;
-                    displayName = QFileInfo(path).fileName();
-                }
-            }
-            extracting->store(false);
-            runOnMain(self, [self] { self->setExtracting(std::nullopt); });
-            if (temporary.isEmpty()) {
-                const QFileInfo info(path);
-                if (info.exists() &&
-                    info.size() > FileTranscriptionService::sizeLimitBytes(limitMb))
-                    return Uploaded{true, std::nullopt};
-            }
-        }
-        runOnMain(self, [self] { self->setUploading(true); });
-        const FileTranscriptionService::UploadResult result =
-            service->upload(uploadPath, language, displayName, false);
-        if (!temporary.isEmpty()) QFile::remove(temporary);
-        return Uploaded{false, result.error};
-    };
-    runAsync(this, std::move(work), [this, limitMb](const Uploaded& uploaded) {
-        if (uploaded.tooLarge) {
-            showError(L10n::filesVideoExtractFailedTooLarge(int(limitMb)));
-            return;
-        }
-        setUploading(false);
-        if (uploaded.error) showError(*uploaded.error);
-        loadJobs();
-    });
-}
-
-void FilesSection::setExtracting(std::optional<double> percent) {
-    m_extractingProgress = percent;
-    refresh();
-}
-
-void FilesSection::setUploading(bool uploading) {
-    m_isUploading = uploading;
-    refresh();
+    m_service->fileUpload().start(*path, video, limitMb, language);
 }
 
 void FilesSection::showError(const QString& message) {

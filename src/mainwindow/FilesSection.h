@@ -38,9 +38,9 @@ ListRow describe(const FileTranscriptionService::FileJob& job, bool isExpanded);
 
 // The Files page: the user's limits, a button that sends an audio or video
 // file (a video's sound is extracted first), and the list of the user's
-// jobs, reloaded every 3 s while one is queued or processing. An upload or
-// extraction under way finishes even when the page is rebuilt; it then
-// touches only the page it started from, if that still exists.
+// jobs, reloaded every 3 s while one is queued or processing. The upload
+// (FileUpload) belongs to the service: it finishes when the page is
+// rebuilt, and the page made meanwhile shows it running.
 class FilesSection : public Page {
     Q_OBJECT
 public:
@@ -74,16 +74,14 @@ public:
     QPushButton* selectButton() const { return m_select; }
     QLabel* quotaLabel() const { return m_quota; }
     QLabel* hintLabel() const { return m_hint; }
-    std::optional<double> extractingProgress() const { return m_extractingProgress; }
-    bool isUploading() const { return m_isUploading; }
+    std::optional<double> extractingProgress() const;
+    bool isUploading() const;
     std::optional<QString> uploadError() const { return m_uploadError; }
     RecordListView* rows() const;
     QTimer* pollTimer() const { return m_pollTimer; }
 
 private:
-    void startUpload(const QString& path, bool video, qint64 limitMb, const QString& language);
-    void setExtracting(std::optional<double> percent);
-    void setUploading(bool uploading);
+    void uploadFinished(bool sent);
     void showError(const QString& message);
     void rebuildList();
     void toggle(const QString& id);
@@ -92,8 +90,6 @@ private:
     MainWindowContext m_context;
     FileTranscriptionService* m_service;
     QList<FileTranscriptionService::FileJob> m_jobs;
-    bool m_isUploading = false;
-    std::optional<double> m_extractingProgress;
     std::optional<QString> m_expandedJobId;
     std::optional<QString> m_uploadError;
 

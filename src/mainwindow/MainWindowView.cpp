@@ -17,6 +17,7 @@
 #include "ui/Colors.h"
 #include "ui/Icons.h"
 #include "ui/Page.h"
+#include "ui/Texts.h"
 #include "ui/Typography.h"
 
 namespace {
@@ -123,6 +124,8 @@ void MainWindowView::rebuildSidebar() {
                                          sidebarTitle(s), m_sidebar);
         item->setData(kSectionRole, int(s));
     };
+    // The list of sections is one control to a screen reader: it is named.
+    Texts::setAccessibleName(m_sidebar, L10n::sidebarSections());
     addHeader(L10n::sidebarMain());
     for (SidebarSection s : mainSections()) addRow(s);
     addHeader(L10n::sidebarSettings());

@@ -54,6 +54,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     modeRow->addWidget(m_modeLabel);
     m_mode = new SegmentedControl(m_dictation.box);
     m_mode->setObjectName(QStringLiteral("recordingMode"));
+    m_modeLabel->setBuddy(m_mode);
     modeRow->addWidget(m_mode);
     modeRow->addStretch();
     dictationStack->addLayout(modeRow);
@@ -80,6 +81,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     translateRow->addWidget(m_translateToLabel);
     m_translateTo = new QComboBox(m_translate.box);
     m_translateTo->setObjectName(QStringLiteral("translateTargetLanguage"));
+    m_translateToLabel->setBuddy(m_translateTo);
     translateRow->addWidget(m_translateTo);
     translateRow->addStretch();
     static_cast<QVBoxLayout*>(m_translate.box->layout())->addLayout(translateRow);
@@ -241,6 +243,16 @@ void SettingsKeysTab::refresh() {
     SettingsBinding::showChoices(
         m_translateTo, translateTargets(),
         SettingsBinding::string(store, QStringLiteral("translateTargetLanguage")));
+    // Each group's buttons read alike ("Change Hotkey", "Reset"): a screen
+    // reader hears which hotkey they act on, and the key it is now.
+    for (const Group* g : {&m_dictation, &m_translate, &m_pasteLast}) {
+        for (QPushButton* button : {g->change, g->reset}) {
+            if (!button) continue;
+            Texts::setAccessibleName(button, button->text() + QStringLiteral(", ") + g->box->title());
+            if (button->accessibleDescription() != g->badge->text())
+                button->setAccessibleDescription(g->badge->text());
+        }
+    }
 }
 
 void SettingsKeysTab::refreshGroup(Group& g, const QString& title, const QString& caption,
@@ -280,16 +292,22 @@ void SettingsKeysTab::showDesktopShortcut(Group& g, const QString& id, const QSt
     const QMap<QString, QString> bound = m_context.desktopShortcuts->boundTriggers();
     const bool isBound = bound.contains(id);
     QString name = isBound ? bound.value(id) : L10n::desktopShortcutNotBound();
+    // The desktop cannot bind the stored key alone exactly: the card says
+    // once what was offered in its place.
+    const QString substitute = m_context.desktopShortcuts->substitutes().value(id);
     // Some desktops describe a lone modifier with a stray symbol; the key
     // the desktop was asked for is the better name then.
     static const QRegularExpression readable(QStringLiteral("[A-Za-z0-9]"));
-    if (isBound && !name.contains(readable)) name = storedName;
+    if (isBound && !name.contains(readable)) name = substitute.isEmpty() ? storedName : substitute;
     Texts::set(g.badge, name);
     g.badge->setTint(isBound ? Colors::blue() : Colors::grey(), 0.1);
     Labels::setTextColor(
         g.badge, isBound ? palette().color(QPalette::WindowText) : Colors::secondary(palette()));
     QString text = caption + QLatin1Char('\n') + L10n::desktopShortcutCaption();
-    if (loneModifier) text += QLatin1Char('\n') + L10n::loneModifierWayland();
+    if (!substitute.isEmpty())
+        text += QLatin1Char('\n') + L10n::loneModifierSubstitute().arg(storedName, substitute);
+    else if (loneModifier)
+        text += QLatin1Char('\n') + L10n::loneModifierWayland();
     Texts::set(g.caption, text);
     Texts::set(g.change, L10n::changeHotkey());
     if (g.reset) g.reset->setVisible(false);

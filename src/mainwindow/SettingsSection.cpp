@@ -1,6 +1,8 @@
 #include "mainwindow/SettingsSection.h"
 
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -10,7 +12,9 @@
 #include "mainwindow/SettingsSoundTab.h"
 #include "mainwindow/SettingsTextTab.h"
 #include "platform/SettingsStore.h"
+#include "ui/Accessible.h"
 #include "ui/Metrics.h"
+#include "ui/Texts.h"
 #include "platform/Required.h"
 
 namespace {
@@ -32,6 +36,14 @@ SettingsSection::SettingsSection(const MainWindowContext& context, QWidget* pare
     layout->setContentsMargins(Metrics::around(Metrics::groupGap));
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
+    // Qt's own tabs tell a screen reader that the current tab has the focus
+    // wherever the focus is; these say it only while the tab row has it.
+    QTabBar* bar = m_tabs->tabBar();
+    Accessible::exposeChoices(
+        bar, {QAccessible::PageTabList, QAccessible::PageTab, [bar] { return bar->count(); },
+              [bar](int i) { return bar->tabText(i).replace(QLatin1String("&&"), QLatin1String("&")); },
+              [bar](int i) { return bar->tabRect(i); }, [bar] { return bar->currentIndex(); },
+              [bar](int i) { bar->setCurrentIndex(i); }});
     m_keys = new SettingsKeysTab(m_context);
     m_text = new SettingsTextTab(m_context);
     m_sound = new SettingsSoundTab(m_context);
@@ -40,6 +52,17 @@ SettingsSection::SettingsSection(const MainWindowContext& context, QWidget* pare
                          static_cast<QWidget*>(m_sound), static_cast<QWidget*>(m_app)})
         m_tabs->addTab(scrolling(tab, m_tabs), {});
     layout->addWidget(m_tabs);
+    // Ctrl+Tab and Ctrl+Shift+Tab switch the tabs (the tab widget's own
+    // keys); Ctrl+PgDn and Ctrl+PgUp do too, as in the desktop's notebooks.
+    const auto step = [this](int by) {
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + by + m_tabs->count()) % m_tabs->count());
+    };
+    for (const auto& [key, by] : {std::pair{Qt::CTRL | Qt::Key_PageDown, 1},
+                                  std::pair{Qt::CTRL | Qt::Key_PageUp, -1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), m_tabs);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [step, by = by] { step(by); });
+    }
 
     // Every key change redraws the page: a control's own write, a language
     // change (relabels everything), or a writer elsewhere.
@@ -67,6 +90,8 @@ void SettingsSection::refresh() {
         title.replace(QLatin1Char('&'), QLatin1String("&&"));
         if (m_tabs->tabText(i) != title) m_tabs->setTabText(i, title);
     }
+    // The row of tabs is one control to a screen reader: the page's name.
+    Texts::setAccessibleName(m_tabs->tabBar(), L10n::settings());
     m_keys->refresh();
     m_text->refresh();
     m_sound->refresh();

@@ -58,6 +58,7 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     duckingRow->addWidget(m_duckingLabel);
     m_ducking = new SegmentedControl(m_audio);
     m_ducking->setObjectName(QStringLiteral("audioDucking"));
+    m_duckingLabel->setBuddy(m_ducking);
     duckingRow->addWidget(m_ducking);
     duckingRow->addStretch();
     audio->addLayout(duckingRow);
@@ -89,6 +90,7 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     qualityRow->addWidget(m_qualityLabel);
     m_quality = new QComboBox(m_audio);
     m_quality->setObjectName(QStringLiteral("audioQuality"));
+    m_qualityLabel->setBuddy(m_quality);
     m_quality->setFixedWidth(180);
     qualityRow->addWidget(m_quality);
     qualityRow->addStretch();
@@ -102,6 +104,7 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     microphoneRow->addWidget(m_microphoneLabel);
     m_microphone = new QComboBox(m_audio);
     m_microphone->setObjectName(QStringLiteral("selectedMicrophone"));
+    m_microphoneLabel->setBuddy(m_microphone);
     m_microphone->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     microphoneRow->addWidget(m_microphone);
     microphoneRow->addStretch();
@@ -159,6 +162,7 @@ SettingsSoundTab::Level SettingsSoundTab::makeLevel(const QString& key, QWidget*
     row->addWidget(level.label);
     level.slider = new QSlider(Qt::Horizontal, level.row);
     level.slider->setObjectName(key);
+    level.label->setBuddy(level.slider);
     level.slider->setRange(0, 100 / kSliderStep);
     level.slider->setPageStep(1);
     level.slider->setMinimumWidth(160);

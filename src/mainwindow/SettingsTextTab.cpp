@@ -93,6 +93,7 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     m_toneLabel = SettingsLayout::rowLabel(m_transcription);
     toneRow->addWidget(m_toneLabel);
     m_tone = picker(QStringLiteral("toneStyle"), m_transcription);
+    m_toneLabel->setBuddy(m_tone);
     toneRow->addWidget(m_tone);
     m_editPrompt = new QToolButton(m_transcription);
     m_editPrompt->setObjectName(QStringLiteral("editPrompt"));
@@ -125,6 +126,7 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     m_interfaceLabel = SettingsLayout::rowLabel(m_language);
     interfaceRow->addWidget(m_interfaceLabel);
     m_interface = picker(QStringLiteral("interfaceLanguage"), m_language);
+    m_interfaceLabel->setBuddy(m_interface);
     interfaceRow->addWidget(m_interface);
     interfaceRow->addStretch();
     language->addLayout(interfaceRow);
@@ -132,6 +134,7 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     m_recognitionLabel = SettingsLayout::rowLabel(m_language);
     recognitionRow->addWidget(m_recognitionLabel);
     m_recognition = picker(QStringLiteral("recognitionLanguage"), m_language);
+    m_recognitionLabel->setBuddy(m_recognition);
     recognitionRow->addWidget(m_recognition);
     recognitionRow->addStretch();
     language->addLayout(recognitionRow);

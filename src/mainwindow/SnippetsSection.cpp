@@ -1,6 +1,7 @@
 #include "mainwindow/SnippetsSection.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,9 +16,11 @@
 #include "ui/Colors.h"
 #include "ui/EmptyState.h"
 #include "ui/Icons.h"
+#include "ui/Accessible.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/RecordList.h"
+#include "ui/RecordListPage.h"
 #include "ui/SearchField.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Texts.h"
@@ -45,10 +48,22 @@ public:
         m_bar->setAutoFillBackground(true);
         v->addWidget(m_bar);
         setCursor(Qt::PointingHandCursor);
+        // A tab of the page's tab row, as a toolkit's tab is: reached by Tab,
+        // chosen with Space or Enter, the arrows move to the next tab.
+        setFocusPolicy(Qt::StrongFocus);
+        Accessible::expose(this, QAccessible::PageTab, [this] { return m_selected; },
+                           [this] { emit clicked(); });
     }
-    void setTitle(const QString& title) { Texts::set(m_title, title); }
+    void setTitle(const QString& title) {
+        Texts::set(m_title, title);
+        Texts::setAccessibleName(this, title);
+    }
     void setSelected(bool selected) {
+        const bool changed = selected != m_selected;
+        m_selected = selected;
+        if (changed) Accessible::chosenChanged(this);
         QFont f = Typography::systemFont(13);
+        f.setUnderline(hasFocus());
         f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         m_title->setFont(f);
         const QColor c = selected ? Colors::accent(palette()) : Colors::secondary(palette());
@@ -60,13 +75,40 @@ public:
     }
 signals:
     void clicked();
+    // An arrow key: to the next tab (forward) or the previous one.
+    void stepped(bool forward);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (rect().contains(e->position().toPoint())) emit clicked();
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                emit clicked();
+                return;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                emit stepped((e->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft));
+                return;
+            default:
+                QWidget::keyPressEvent(e);
+        }
+    }
+    // The focus shows as an underlined title.
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        setSelected(m_selected);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        setSelected(m_selected);
+    }
 
 private:
+    bool m_selected = false;
     QString m_symbol;
     SymbolLabel* m_icon;
     QLabel* m_title;
@@ -99,21 +141,11 @@ QString SnippetsSheetRoute::id() const {
 
 SnippetsSection::SnippetsSection(const MainWindowContext& context, QWidget* parent)
     : Page(parent), m_c(context) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(Metrics::listInset, Metrics::sectionGap, Metrics::listInset,
-                               Metrics::sectionGap);
-    m_title = Labels::create({}, TextStyle::Title2, QFont::Bold, this);
-    m_add = new QPushButton(this);
-    m_add->setIcon(Icons::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)));
-    m_add->setDefault(true);
-    header->addWidget(m_title);
-    header->addStretch();
-    header->addWidget(m_add);
-    layout->addLayout(header);
+    RecordListPage page(this);
+    m_add = page.makeAddButton();
+    page.addHeader(m_add);
+    m_title = page.title();
+    QVBoxLayout* layout = page.layout();
 
     auto* tabs = new QHBoxLayout;
     tabs->setContentsMargins(Metrics::listInset, 0, Metrics::listInset, 0);
@@ -133,18 +165,11 @@ SnippetsSection::SnippetsSection(const MainWindowContext& context, QWidget* pare
                                Metrics::textGap);
     layout->addWidget(m_hint);
 
-    m_search = new SearchField(this);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(Metrics::listInset, 0, Metrics::listInset, Metrics::itemGap);
-    searchRow->addWidget(m_search);
-    layout->addLayout(searchRow);
-    layout->addWidget(Labels::divider(this));
-
-    m_list = new RecordList(QStringLiteral("keyboard"), this);
+    m_search = page.addSearch();
+    m_list = page.addList(QStringLiteral("keyboard"));
     m_empty = m_list->emptyState();
     m_model = new ListRowsModel(this);
     m_list->view()->setModel(m_model);
-    layout->addWidget(m_list, 1);
     connect(m_list->view(), &RecordListView::triggered, this, &SnippetsSection::triggered);
 
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -155,6 +180,16 @@ SnippetsSection::SnippetsSection(const MainWindowContext& context, QWidget* pare
     });
     connect(m_keyboardTab, &TabButton::clicked, this, [this] { setTab(SnippetsTab::keyboard); });
     connect(m_voiceTab, &TabButton::clicked, this, [this] { setTab(SnippetsTab::voice); });
+    connect(m_keyboardTab, &TabButton::stepped, this, [this](bool forward) {
+        if (!forward) return;
+        setTab(SnippetsTab::voice);
+        m_voiceTab->setFocus(Qt::TabFocusReason);
+    });
+    connect(m_voiceTab, &TabButton::stepped, this, [this](bool forward) {
+        if (forward) return;
+        setTab(SnippetsTab::keyboard);
+        m_keyboardTab->setFocus(Qt::TabFocusReason);
+    });
     connect(m_search, &SearchField::textChanged, this, [this] { rebuildList(); });
     // The keyboard list follows the service, whoever changes it.
     if (m_c.textExpansions)

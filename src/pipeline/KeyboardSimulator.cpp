@@ -6,6 +6,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Notifier.h"
 #include "platform/Pasteboard.h"
+#include "platform/SessionBackends.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 
@@ -38,6 +39,12 @@ KeyboardSimulator& KeyboardSimulator::shared() {
                                            FrontmostApp::shared(), Notifier::shared(),
                                            SettingsStore::shared(), Clock::system());
         made->setPrimarySelection(Pasteboard::sharedPrimary());
+        // GNOME names no Wayland window's application, and hands the X11
+        // selections (ours, under XWayland) to Wayland windows.
+        const SessionBackends& session = SessionBackends::current();
+        made->setPasteBothIntoUnknownApps(!session.knowsFocusedApp() &&
+                                          session.clipboard ==
+                                              SessionBackends::Clipboard::xwaylandBridge);
         return made;
     }();
     return *instance;
@@ -103,7 +110,13 @@ void KeyboardSimulator::insertTextViaPasteboard(const QString& text, Insertion i
 void KeyboardSimulator::begin(const QString& text, Insertion insertion) {
     const std::optional<FrontmostApp::Identity> app = m_frontmost.identity();
     const bool remote = isRemoteDesktop(app);
-    const bool viaPrimary = !remote && m_primary && KeySynthesizer::pastesFromPrimary(app);
+    const bool unknown = !app && m_bothIntoUnknownApps;
+    const bool viaPrimary =
+        !remote && m_primary && (unknown || KeySynthesizer::pastesFromPrimary(app));
+    if (unknown && m_primary)
+        debugLog(
+            "[Paste] the desktop does not tell the focused application: Shift+Insert, the text "
+            "on the clipboard and the primary selection");
 
     std::optional<Held> earlierClipboard;
     std::optional<Held> earlierPrimary;

@@ -76,6 +76,14 @@ public:
     // family (which pastes PRIMARY with Shift+Insert) and put back with the
     // clipboard. Without it such a terminal gets the terminals' chord.
     void setPrimarySelection(Pasteboard* primary) { m_primary = primary; }
+    // Where the desktop does not tell which application has the focus (a
+    // Wayland window on GNOME), neither chord suits every window: Control-V
+    // is a control character in a terminal, Control-Shift-V something else
+    // in an ordinary field. Shift+Insert pastes the clipboard in ordinary
+    // fields and PRIMARY in terminals: with this on, a paste into an
+    // unknown application puts the text on both and presses that, and both
+    // come back afterwards. Off: such a paste presses Control-V.
+    void setPasteBothIntoUnknownApps(bool on) { m_bothIntoUnknownApps = on; }
 
     // True from the call until the last insertion is over.
     bool isInserting() const { return m_pending.has_value() || !m_waiting.empty(); }
@@ -141,6 +149,7 @@ private:
 
     Pasteboard& m_pasteboard;
     Pasteboard* m_primary = nullptr;
+    bool m_bothIntoUnknownApps = false;
     KeySynthesizer& m_keys;
     const FrontmostApp& m_frontmost;
     Notifier& m_notifier;

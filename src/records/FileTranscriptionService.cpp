@@ -12,12 +12,14 @@
 
 #include "audio/MediaAudioExtractor.h"
 #include "platform/DebugLog.h"
+#include "platform/Required.h"
+#include "platform/Threading.h"
+#include "records/FileUpload.h"
 #include "service/AnswerLimits.h"
 #include "service/AuthService.h"
 #include "service/HttpClient.h"
 #include "service/HttpServiceConfig.h"
 #include "service/WireReader.h"
-#include "platform/Required.h"
 
 namespace {
 
@@ -146,6 +148,14 @@ FileTranscriptionService& FileTranscriptionService::shared() {
         return c;
     }()};
     return service;
+}
+
+FileTranscriptionService::~FileTranscriptionService() = default;
+
+FileUpload& FileTranscriptionService::fileUpload() {
+    ORMIL_ASSERT_MAIN_THREAD();
+    if (!m_upload) m_upload = std::make_unique<FileUpload>(*this);
+    return *m_upload;
 }
 
 FileTranscriptionService::FileTranscriptionService(Collaborators c) : m_c(std::move(c)) {

@@ -5,15 +5,18 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/AppState.h"
 
+class FileUpload;
 class HttpClient;
 
 // The client of the service's file transcription jobs: the user's limits,
-// the list of jobs, and the upload of a file as a new job. It keeps no state
-// between calls. Every network call blocks: call it off the main thread.
+// the list of jobs, and the upload of a file as a new job. Its calls keep no
+// state; the upload the Files page runs (FileUpload) lives here, beyond the
+// page. Every network call blocks: call it off the main thread.
 // Nothing here throws; failures give nothing (or an error message for the
 // upload) and write one line to the debug log.
 class FileTranscriptionService {
@@ -76,6 +79,11 @@ public:
 
     static FileTranscriptionService& shared();
     explicit FileTranscriptionService(Collaborators collaborators);
+    ~FileTranscriptionService();
+
+    // The upload the Files page runs through this service (made on first
+    // use, on the main thread).
+    FileUpload& fileUpload();
 
     std::optional<FileLimits> getLimits();
     // Nothing means "unknown", not "no jobs".
@@ -100,4 +108,5 @@ private:
     QString base() const;
 
     Collaborators m_c;
+    std::unique_ptr<FileUpload> m_upload;
 };

@@ -23,6 +23,15 @@ constexpr int kSchemaVersion = 2;
 
 QAtomicInteger<int> g_connectionSeq;
 
+// SQLite's answers for a file whose content it cannot read: "database disk
+// image is malformed" and "file is not a database".
+bool isDamage(const QSqlError& error) {
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == kCorrupt || code == kNotADatabase;
+}
+
 }  // namespace
 
 QString HistoryDatabase::uniqueConnectionName(const QString& prefix) {
@@ -54,47 +63,87 @@ bool HistoryDatabase::ensureOpen() {
         QStringLiteral("[CoreData] Model created programmatically, entities: [\"Transcription\", "
                        "\"DictionaryEntry\", \"Snippet\"]"));
     debugLog(QStringLiteral("[CoreData] Loading persistent stores..."));
-
-    QString error;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    const QFileInfo info(m_path);
-    if (!PrivateFiles::ensureDir(info.absolutePath())) {
-        error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
-    } else {
-        if (!info.exists()) {
-            // Dictated text: private to the user from the first byte on.
-            QFile file(m_path);
-            if (file.open(QIODevice::WriteOnly))
-                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        if (!db.open())
-            error = db.lastError().text();
-        else if (!createSchema(&error))
-            db.close();
-        else
-            m_hasContains = registerContains(db);
-    }
 
-    if (!error.isEmpty()) {
+    QString error;
+    m_loaded = open(&error);
+    if (!m_loaded)
         debugLog(QStringLiteral("[CoreData] FAILED to load: ") + error);
-        m_loaded = false;
-    } else {
+    else
         debugLog(QStringLiteral("[CoreData] Store loaded OK: ") + m_path);
-        m_loaded = true;
-    }
     debugLog(QStringLiteral("[CoreData] After loadPersistentStores, isStoreLoaded=") +
              boolText(m_loaded));
     return m_loaded;
 }
 
-bool HistoryDatabase::createSchema(QString* error) {
+bool HistoryDatabase::retryOpen() {
+    if (!m_built) return ensureOpen();
+    if (m_loaded) return true;
+    QString error;
+    m_loaded = open(&error);
+    if (m_loaded) debugLog(QStringLiteral("[CoreData] Store loaded OK: ") + m_path);
+    return m_loaded;
+}
+
+bool HistoryDatabase::open(QString* error) {
+    bool damaged = false;
+    if (openOnce(error, &damaged)) return true;
+    if (!damaged) return false;
+    // What the file holds cannot be read: kept for the user (or a tool) to
+    // look at, and the dictations from now on go to a fresh store.
+    keepDamagedFileAside();
+    error->clear();
+    return openOnce(error, &damaged);
+}
+
+bool HistoryDatabase::openOnce(QString* error, bool* damaged) {
+    QSqlDatabase db = connection();
+    const QFileInfo info(m_path);
+    if (!PrivateFiles::ensureDir(info.absolutePath())) {
+        *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    if (!info.exists()) {
+        // Dictated text: private to the user from the first byte on.
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!db.open()) {
+        *error = db.lastError().text();
+        *damaged = isDamage(db.lastError());
+        return false;
+    }
+    if (!createSchema(error, damaged)) {
+        db.close();
+        return false;
+    }
+    m_hasContains = registerContains(db);
+    return true;
+}
+
+void HistoryDatabase::keepDamagedFileAside() {
+    const QString bad = m_path + QStringLiteral(".bad");
+    // Its journal goes with it under the name SQLite looks for beside it;
+    // the shared-memory index is rebuilt from the journal.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile::remove(bad + suffix);
+        QFile::rename(m_path + suffix, bad + suffix);
+    }
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    debugLog(QStringLiteral("[CoreData] Kept the damaged store as ") + bad +
+             QStringLiteral(", starting a fresh one"));
+}
+
+bool HistoryDatabase::createSchema(QString* error, bool* damaged) {
     QSqlDatabase db = connection();
     QSqlQuery q(db);
     auto exec = [&](const QString& sql) {
         if (q.exec(sql)) return true;
         *error = errorText(q);
+        *damaged = isDamage(q.lastError());
         return false;
     };
     // WAL keeps readers and the one writer apart and makes each commit cheap.

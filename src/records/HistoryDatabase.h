@@ -17,8 +17,13 @@ public:
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
     QString path() const { return m_path; }
-    // Opens the store on first use; a failed open is not retried.
+    // Opens the store on first use; a failed open is not retried here.
+    // A file that is not a database, or a damaged one, is kept aside as
+    // "<name>.bad" and a fresh store is started in its place.
     bool ensureOpen();
+    // Tries again to open a store that could not be opened (a read-only or
+    // full disk): true once it is open.
+    bool retryOpen();
     bool isLoaded() const { return m_loaded; }
     // Whether the connection has ormil_contains (see registerContains).
     bool hasContains() const { return m_hasContains; }
@@ -40,7 +45,10 @@ public:
     static bool registerContains(const QSqlDatabase& db);
 
 private:
-    bool createSchema(QString* error);
+    bool open(QString* error);
+    bool openOnce(QString* error, bool* damaged);
+    bool createSchema(QString* error, bool* damaged);
+    void keepDamagedFileAside();
 
     QString m_path;
     QString m_connection;

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QStandardPaths>
 
+#include "core/L10n.h"
 #include "platform/Clock.h"
+#include "platform/DebugLog.h"
+#include "platform/Notifier.h"
 #include "platform/Threading.h"
 
 using Kind = CollectionStore::Kind;
@@ -18,12 +21,42 @@ QString HistoryService::defaultDatabasePath() {
            QStringLiteral("/Ormil/Ormil.sqlite");
 }
 
-HistoryService::HistoryService(QString databasePath, Clock& clock)
+HistoryService::HistoryService(QString databasePath, Clock& clock, Notifier* notifier)
     : m_database(std::move(databasePath)),
       m_transcriptions(m_database, clock),
-      m_collections(m_database, clock) {}
+      m_collections(m_database, clock),
+      m_clock(clock),
+      m_notifier(notifier) {}
 
-HistoryService::~HistoryService() = default;
+HistoryService::~HistoryService() {
+    if (m_retryTimer) m_retryTimer->cancel();
+    if (const int unsaved = m_transcriptions.unsavedCount())
+        debugLog(QStringLiteral("[History] %1 transcriptions could not be written").arg(unsaved));
+}
+
+void HistoryService::followUnsaved() {
+    if (m_transcriptions.unsavedCount() == 0) {
+        if (m_retryTimer) m_retryTimer->cancel();
+        m_retryTimer.reset();
+        if (m_toldUnsaved) debugLog(QStringLiteral("[History] Kept transcriptions written"));
+        m_toldUnsaved = false;
+        return;
+    }
+    if (!m_toldUnsaved) {
+        m_toldUnsaved = true;
+        debugLog(
+            QStringLiteral("[History] Cannot write the history store, keeping "
+                           "transcriptions in memory"));
+        Notifier& notifier = m_notifier ? *m_notifier : Notifier::shared();
+        notifier.notify(L10n::historyNotSavedTitle(), L10n::historyNotSavedText());
+    }
+    if (!m_retryTimer || !m_retryTimer->isActive()) {
+        m_retryTimer = m_clock.repeat(unsavedRetrySeconds, &m_timerContext, [this] {
+            m_transcriptions.writeUnsaved();
+            followUnsaved();
+        });
+    }
+}
 
 bool HistoryService::isStoreLoaded() {
     ORMIL_ASSERT_MAIN_THREAD();
@@ -36,6 +69,7 @@ void HistoryService::saveTranscription(const QString& text, const QString& langu
                                        double duration) {
     ORMIL_ASSERT_MAIN_THREAD();
     m_transcriptions.save(text, language, duration);
+    followUnsaved();
 }
 
 QList<HistoryRecord> HistoryService::fetchTranscriptions(int limit, int offset) {
@@ -56,11 +90,13 @@ QList<HistoryRecord> HistoryService::searchStore(const QString& databasePath, co
 void HistoryService::deleteTranscription(const QUuid& id) {
     ORMIL_ASSERT_MAIN_THREAD();
     m_transcriptions.remove(id);
+    followUnsaved();
 }
 
 void HistoryService::clearAllTranscriptions() {
     ORMIL_ASSERT_MAIN_THREAD();
     m_transcriptions.clearAll();
+    followUnsaved();
 }
 
 int HistoryService::wordCount(const QString& text) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QRegularExpression>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
+#include <memory>
 
 #include "records/CollectionStore.h"
 #include "records/HistoryDatabase.h"
@@ -13,6 +15,8 @@
 #include "records/TranscriptionStore.h"
 
 class Clock;
+class ClockTimer;
+class Notifier;
 class QDateTime;
 
 // The local store of finished dictations, the personal dictionary and the
@@ -28,7 +32,12 @@ public:
     static HistoryService& shared();
     static QString defaultDatabasePath();
 
-    explicit HistoryService(QString databasePath, Clock& clock);
+    // How often dictations that could not be written are tried again.
+    static constexpr double unsavedRetrySeconds = 30;
+
+    // `notifier`: where the user is told that dictations cannot be saved
+    // (default: the desktop's).
+    explicit HistoryService(QString databasePath, Clock& clock, Notifier* notifier = nullptr);
     ~HistoryService();
     HistoryService(const HistoryService&) = delete;
     HistoryService& operator=(const HistoryService&) = delete;
@@ -37,7 +46,11 @@ public:
     bool isStoreLoaded();
     QString databasePath() const { return m_database.path(); }
 
+    // A dictation that cannot be written (full or read-only disk) is kept in
+    // memory and listed, tried again every unsavedRetrySeconds and at every
+    // save until it is written; the user is told once.
     void saveTranscription(const QString& text, const QString& language, double duration);
+    int unsavedTranscriptions() const { return m_transcriptions.unsavedCount(); }
     // Newest first; a limit of 0 or less means no limit.
     QList<HistoryRecord> fetchTranscriptions(int limit, int offset = 0);
     void deleteTranscription(const QUuid& id);
@@ -77,7 +90,14 @@ public:
     static QString foldForSearch(const QString& text);
 
 private:
+    void followUnsaved();
+
     HistoryDatabase m_database;
     TranscriptionStore m_transcriptions;
     CollectionStore m_collections;
+    Clock& m_clock;
+    Notifier* m_notifier;
+    QObject m_timerContext;
+    std::shared_ptr<ClockTimer> m_retryTimer;
+    bool m_toldUnsaved = false;
 };

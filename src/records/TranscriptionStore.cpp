@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/NotificationCenter.h"
 #include "records/HistoryDatabase.h"
 #include "records/HistoryServiceSql.h"
 
@@ -20,21 +22,54 @@ void TranscriptionStore::save(const QString& text, const QString& language, doub
     const bool loaded = m_database.ensureOpen();
     debugLog(QStringLiteral("[CoreData] saveTranscription called, isStoreLoaded=") +
              boolText(loaded));
-    if (!loaded) {
-        debugLog(QStringLiteral("[CoreData] Store NOT loaded, skipping save!"));
-        return;
+    HistoryRecord record;
+    const QUuid id = QUuid::createUuid();
+    record.insert(QStringLiteral("id"), id);
+    record.insert(QStringLiteral("text"), text);
+    record.insert(QStringLiteral("language"), language);
+    record.insert(QStringLiteral("timestamp"), m_clock.currentDateTime());
+    record.insert(QStringLiteral("duration"), duration);
+    record.insert(QStringLiteral("wordCount"), wordCount(text));
+    m_unsaved.append(record);
+    writeUnsaved();
+    if (!m_unsaved.isEmpty() && m_unsaved.constLast().value(QStringLiteral("id")) == id) {
+        debugLog(loaded ? QStringLiteral("[CoreData] Transcription kept in memory until the "
+                                         "store can be written")
+                        : QStringLiteral("[CoreData] Store NOT loaded, transcription kept in "
+                                         "memory until it can be written"));
+        // Listed meanwhile: the pages read it with the stored records.
+        NotificationCenter::shared().postDataChanged();
     }
-    const bool saved = m_database.write([&](int& changes, QString& error) {
+}
+
+bool TranscriptionStore::writeUnsaved() {
+    if (m_unsaved.isEmpty()) return true;
+    if (!m_database.retryOpen()) return false;
+    // One at a time: a record the store refuses does not hold back the rest.
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
+        if (insert(*it)) {
+            debugLog(QStringLiteral("[CoreData] Transcription saved OK"));
+            it = m_unsaved.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return m_unsaved.isEmpty();
+}
+
+bool TranscriptionStore::insert(const HistoryRecord& record) {
+    return m_database.write([&](int& changes, QString& error) {
         QSqlQuery q(m_database.connection());
         q.prepare(QStringLiteral(
             "INSERT INTO transcriptions (id, text, language, timestamp, duration, wordCount) "
             "VALUES (?, ?, ?, ?, ?, ?)"));
-        q.addBindValue(idText(QUuid::createUuid()));
+        const QString text = record.value(QStringLiteral("text")).toString();
+        q.addBindValue(idText(record.value(QStringLiteral("id")).toUuid()));
         q.addBindValue(text);
-        q.addBindValue(language);
-        q.addBindValue(toStoredTime(m_clock.currentDateTime()));
-        q.addBindValue(duration);
-        q.addBindValue(wordCount(text));
+        q.addBindValue(record.value(QStringLiteral("language")).toString());
+        q.addBindValue(toStoredTime(record.value(QStringLiteral("timestamp")).toDateTime()));
+        q.addBindValue(record.value(QStringLiteral("duration")).toDouble());
+        q.addBindValue(record.value(QStringLiteral("wordCount")).toInt());
         if (!q.exec()) {
             error = errorText(q);
             return false;
@@ -51,7 +86,25 @@ void TranscriptionStore::save(const QString& text, const QString& language, doub
         changes = 1;
         return true;
     });
-    if (saved) debugLog(QStringLiteral("[CoreData] Transcription saved OK"));
+}
+
+QList<HistoryRecord> TranscriptionStore::withUnsaved(QList<HistoryRecord> stored,
+                                                     const QString& query, int limit,
+                                                     int offset) const {
+    const QString folded = foldForSearch(query);
+    QList<HistoryRecord> all;
+    // Newest first, and before stored records of the same time: they came later.
+    for (auto it = m_unsaved.crbegin(); it != m_unsaved.crend(); ++it)
+        if (query.isEmpty() ||
+            foldForSearch(it->value(QStringLiteral("text")).toString()).contains(folded))
+            all.append(*it);
+    all.append(std::move(stored));
+    std::stable_sort(all.begin(), all.end(), [](const HistoryRecord& a, const HistoryRecord& b) {
+        return a.value(QStringLiteral("timestamp")).toDateTime() >
+               b.value(QStringLiteral("timestamp")).toDateTime();
+    });
+    const qsizetype from = qMin<qsizetype>(qMax(0, offset), all.size());
+    return all.mid(from, limit > 0 ? limit : -1);
 }
 
 // `now` stands in for a record without a time.
@@ -72,35 +125,41 @@ QList<HistoryRecord> TranscriptionStore::fetch(int limit, int offset) {
     const bool loaded = m_database.ensureOpen();
     debugLog(QStringLiteral("[CoreData] fetchTranscriptions called, isStoreLoaded=") +
              boolText(loaded));
+    QList<HistoryRecord> out;
     if (!loaded) {
         debugLog(QStringLiteral("[CoreData] fetchTranscriptions FAILED: the store is not loaded"));
-        return {};
+        if (m_unsaved.isEmpty()) return {};
+    } else {
+        // With records kept in memory the page is cut after the merge.
+        const bool merging = !m_unsaved.isEmpty();
+        QSqlQuery q(m_database.connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral(
+            "SELECT id, text, language, timestamp, duration, wordCount FROM transcriptions "
+            "ORDER BY timestamp DESC, rowid DESC LIMIT ? OFFSET ?"));
+        q.addBindValue(limit > 0 ? limit + (merging ? qMax(0, offset) : 0) : -1);
+        q.addBindValue(merging ? 0 : qMax(0, offset));
+        if (!q.exec()) {
+            debugLog(QStringLiteral("[CoreData] fetchTranscriptions FAILED: ") + errorText(q));
+            if (!merging) return {};
+        } else {
+            const QDateTime now = m_clock.currentDateTime();
+            while (q.next()) out.append(transcriptionRecord(q, now));
+        }
     }
-    QSqlQuery q(m_database.connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT id, text, language, timestamp, duration, wordCount FROM transcriptions "
-        "ORDER BY timestamp DESC, rowid DESC LIMIT ? OFFSET ?"));
-    q.addBindValue(limit > 0 ? limit : -1);
-    q.addBindValue(qMax(0, offset));
-    if (!q.exec()) {
-        debugLog(QStringLiteral("[CoreData] fetchTranscriptions FAILED: ") + errorText(q));
-        return {};
-    }
-    QList<HistoryRecord> out;
-    const QDateTime now = m_clock.currentDateTime();
-    while (q.next()) out.append(transcriptionRecord(q, now));
+    if (!m_unsaved.isEmpty()) out = withUnsaved(std::move(out), QString(), limit, offset);
     debugLog(QStringLiteral("[CoreData] fetchTranscriptions: %1 results").arg(out.size()));
     return out;
 }
 
 QList<HistoryRecord> TranscriptionStore::search(const QString& query) {
-    if (!m_database.ensureOpen()) {
+    QList<HistoryRecord> stored;
+    if (!m_database.ensureOpen())
         printLine(QStringLiteral("Failed to search transcriptions: the store is not loaded"));
-        return {};
-    }
-    return searchOn(m_database.connection(), m_database.hasContains(), query,
-                    m_clock.currentDateTime(), 0);
+    else
+        stored = searchOn(m_database.connection(), m_database.hasContains(), query,
+                          m_clock.currentDateTime(), 0);
+    return m_unsaved.isEmpty() ? stored : withUnsaved(std::move(stored), query, 0, 0);
 }
 
 QList<HistoryRecord> TranscriptionStore::searchStore(const QString& databasePath,
@@ -184,6 +243,12 @@ QList<HistoryRecord> TranscriptionStore::searchOn(const QSqlDatabase& db, bool h
 }
 
 void TranscriptionStore::remove(const QUuid& id) {
+    if (m_unsaved.removeIf([&](const HistoryRecord& r) {
+            return r.value(QStringLiteral("id")).toUuid() == id;
+        }) > 0) {
+        NotificationCenter::shared().postDataChanged();
+        return;
+    }
     if (!m_database.ensureOpen()) {
         printLine(QStringLiteral("❌ Failed to delete transcription: the store is not loaded"));
         return;
@@ -193,6 +258,10 @@ void TranscriptionStore::remove(const QUuid& id) {
 }
 
 void TranscriptionStore::clearAll() {
+    if (!m_unsaved.isEmpty()) {
+        m_unsaved.clear();
+        NotificationCenter::shared().postDataChanged();
+    }
     if (!m_database.ensureOpen()) {
         printLine(QStringLiteral("Failed to clear transcriptions: the store is not loaded"));
         return;

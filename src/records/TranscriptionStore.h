@@ -18,7 +18,14 @@ class TranscriptionStore {
 public:
     TranscriptionStore(HistoryDatabase& database, Clock& clock);
 
+    // A record that cannot be written now (a full or read-only disk, a
+    // store that does not open) is kept in memory, listed with the stored
+    // ones, and written by the next save or writeUnsaved().
     void save(const QString& text, const QString& language, double duration);
+    // Writes the records kept in memory, oldest first, each in a
+    // transaction of its own; true when none is left.
+    bool writeUnsaved();
+    int unsavedCount() const { return int(m_unsaved.size()); }
     // Newest first; a limit of 0 or less means no limit.
     QList<HistoryRecord> fetch(int limit, int offset);
     void remove(const QUuid& id);
@@ -38,6 +45,13 @@ private:
     static QList<HistoryRecord> searchOn(const QSqlDatabase& db, bool hasContains,
                                          const QString& query, const QDateTime& now, int limit);
 
+    bool insert(const HistoryRecord& record);
+    // The stored records merged with those kept in memory, newest first.
+    QList<HistoryRecord> withUnsaved(QList<HistoryRecord> stored, const QString& query, int limit,
+                                     int offset) const;
+
     HistoryDatabase& m_database;
     Clock& m_clock;
+    // Not yet written, oldest first.
+    QList<HistoryRecord> m_unsaved;
 };

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 #include "service/HttpClient.h"
@@ -21,5 +22,10 @@ QString describeError(const std::exception& error);
 
 // The transport code of an error kind as the service's logs know them.
 int transportCode(HttpErrorKind kind);
+
+// Ordered window texts joined into one, the words that neighbouring
+// windows repeat in their overlap kept once: the streamed and the windowed
+// uploads both join with it (TranscriptionService::dedupJoin).
+QString dedupJoin(const QStringList& texts);
 
 }  // namespace transcription

@@ -61,6 +61,9 @@ void SearchField::setText(const QString& text) {
 
 void SearchField::setPlaceholderText(const QString& text) {
     Texts::setPlaceholder(m_edit, text);
+    // The placeholder is the field's only label ("Search ..."), and it goes
+    // once the user types: it names the field for a screen reader.
+    Texts::setAccessibleName(m_edit, text);
 }
 
 void SearchField::updateClearButton() {

@@ -1,21 +1,45 @@
 #include "ui/SegmentedControl.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <numeric>
 
+#include "ui/Accessible.h"
 #include "ui/Colors.h"
 
 namespace {
 constexpr int kPadH = 12;
 constexpr int kPadV = 4;
 constexpr int kInset = 2;
+
+// The width a title needs on one line, and the width of its widest word
+// (the least it can wrap into).
+int lineWidth(const QFontMetrics& fm, const QString& title) {
+    return fm.horizontalAdvance(title);
+}
+int wordWidth(const QFontMetrics& fm, const QString& title) {
+    int widest = 0;
+    for (const QString& word : title.split(QRegularExpression(QStringLiteral("\\s+")),
+                                           Qt::SkipEmptyParts))
+        widest = qMax(widest, fm.horizontalAdvance(word));
+    return widest;
+}
 }  // namespace
 
 SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent) {
+    Accessible::exposeChoices(
+        this, {QAccessible::Grouping, QAccessible::RadioButton, [this] { return count(); },
+               [this](int i) { return m_titles.value(i); },
+               [this](int i) { return segmentRect(i).toAlignedRect(); },
+               [this] { return m_current; }, [this](int i) { setCurrentIndex(i); }});
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
@@ -25,38 +49,118 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
 
 void SegmentedControl::setTitles(const QStringList& titles) {
     if (titles == m_titles) return;
+    const bool sameCount = titles.size() == m_titles.size();
     m_titles = titles;
     if (m_current >= count()) m_current = count() - 1;
     if (m_current < 0 && count() > 0) m_current = 0;
     updateGeometry();
     update();
+    if (sameCount && QAccessible::isActive()) {
+        for (int i = 0; i < count(); ++i) {
+            QAccessibleEvent event(this, QAccessible::NameChanged);
+            event.setChild(i);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void SegmentedControl::setCurrentIndex(int index) {
     // -1 marks no segment (a stored value no segment stands for).
     if (index < -1 || index >= count() || index == m_current) return;
+    const int previous = m_current;
     m_current = index;
     update();
+    Accessible::choiceChanged(this, previous, index);
     emit currentIndexChanged(index);
+}
+
+QList<double> SegmentedControl::segmentWidths(double inner) const {
+    QList<double> widths;
+    if (count() == 0) return widths;
+    const QFontMetrics fm(font());
+    QList<double> needs;
+    for (const QString& t : m_titles) needs << lineWidth(fm, t) + 2 * kPadH;
+    const double widest = *std::max_element(needs.cbegin(), needs.cend());
+    const double total = std::accumulate(needs.cbegin(), needs.cend(), 0.0);
+    if (widest * count() <= inner) {
+        // Every title fits an equal share: the design's even segments.
+        for (int i = 0; i < count(); ++i) widths << inner / count();
+    } else {
+        // Short of room: each segment in proportion to what its title needs
+        // on one line, so a long title takes the room a short one spares;
+        // below the total, titles wrap.
+        for (double need : needs) widths << inner * need / total;
+    }
+    return widths;
+}
+
+int SegmentedControl::titleFlags() const {
+    return Qt::AlignCenter | Qt::TextWordWrap;
 }
 
 QSize SegmentedControl::sizeHint() const {
     const QFontMetrics fm(font());
     int widest = 0;
-    for (const QString& t : m_titles) widest = qMax(widest, fm.horizontalAdvance(t));
-    const int w = count() * (widest + 2 * kPadH) + 2 * kInset;
-    return {qMax(w, 40), fm.height() + 2 * kPadV + 2 * kInset};
+    for (const QString& t : m_titles) widest = qMax(widest, lineWidth(fm, t));
+    const int w = qMax(count() * (widest + 2 * kPadH) + 2 * kInset, 40);
+    // Its height is fixed at what its titles need at the width it was given.
+    return {w, heightForWidth(width() > 0 && width() < w ? width() : w)};
+}
+
+void SegmentedControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (heightForWidth(width()) != height()) updateGeometry();
 }
 
 QSize SegmentedControl::minimumSizeHint() const {
+    // Narrower than the words of its titles, some word would be cut.
     const QFontMetrics fm(font());
-    return {count() * 24, fm.height() + 2 * kPadV + 2 * kInset};
+    double needed = 0;
+    double total = 0;
+    QList<double> lines;
+    for (const QString& t : m_titles) lines << lineWidth(fm, t) + 2 * kPadH;
+    for (double l : lines) total += l;
+    // A segment gets its share of the width in proportion to its line, so
+    // the whole needs enough for each widest word at its share.
+    for (int i = 0; i < count(); ++i) {
+        const double word = wordWidth(fm, m_titles[i]) + 2 * kPadH;
+        needed = qMax(needed, word * total / lines[i]);
+    }
+    return {qMax(int(std::ceil(needed)) + 2 * kInset, count() * 24),
+            fm.height() + 2 * kPadV + 2 * kInset};
+}
+
+int SegmentedControl::heightForWidth(int width) const {
+    const QFontMetrics fm(font());
+    const QList<double> widths = segmentWidths(width - 2 * kInset);
+    int textHeight = fm.height();
+    for (int i = 0; i < count(); ++i) {
+        const int space = qMax(1, int(widths[i]) - 2 * kPadH);
+        textHeight = qMax(textHeight,
+                          fm.boundingRect(QRect(0, 0, space, 10000), titleFlags(), m_titles[i])
+                              .height());
+    }
+    return textHeight + 2 * kPadV + 2 * kInset;
 }
 
 QRectF SegmentedControl::segmentRect(int index) const {
     const QRectF inner = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
-    const double w = count() > 0 ? inner.width() / count() : inner.width();
-    return {inner.left() + index * w, inner.top(), w, inner.height()};
+    const QList<double> widths = segmentWidths(inner.width());
+    if (index < 0 || index >= widths.size()) return {};
+    double left = inner.left();
+    for (int i = 0; i < index; ++i) left += widths[i];
+    QRectF r(left, inner.top(), widths[index], inner.height());
+    // Mirrored for a right-to-left interface: the first segment on the right.
+    if (layoutDirection() == Qt::RightToLeft) r.moveRight(inner.right() - (left - inner.left()));
+    return r;
+}
+
+bool SegmentedControl::titleFits(int index) const {
+    const QRectF r = segmentRect(index).adjusted(kPadH / 2.0, 0, -kPadH / 2.0, 0);
+    const QFontMetrics fm(font());
+    const QRect needed = fm.boundingRect(QRect(0, 0, int(r.width()), 10000), titleFlags(),
+                                         m_titles.value(index));
+    return wordWidth(fm, m_titles.value(index)) <= r.width() && needed.height() <= r.height();
 }
 
 int SegmentedControl::indexAt(const QPoint& pos) const {
@@ -81,12 +185,18 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
             p.setPen(QPen(Colors::separator(pal), 0.8));
             p.drawPath(seg);
         } else if (i > 0 && i - 1 != m_current) {
+            const double x = layoutDirection() == Qt::RightToLeft ? r.right() : r.left();
             p.setPen(QPen(Colors::separator(pal), 1));
-            p.drawLine(QPointF(r.left(), r.top() + 5), QPointF(r.left(), r.bottom() - 5));
+            p.drawLine(QPointF(x, r.top() + 5), QPointF(x, r.bottom() - 5));
         }
         p.setPen(isEnabled() ? pal.color(QPalette::WindowText) : Colors::secondary(pal));
-        p.drawText(r, Qt::AlignCenter,
-                   QFontMetrics(font()).elidedText(m_titles[i], Qt::ElideRight, int(r.width()) - 4));
+        const QRectF textRect = r.adjusted(kPadH / 2.0, 0, -kPadH / 2.0, 0);
+        if (titleFits(i))
+            p.drawText(textRect, titleFlags(), m_titles[i]);
+        else
+            p.drawText(textRect, Qt::AlignCenter,
+                       QFontMetrics(font()).elidedText(m_titles[i], Qt::ElideRight,
+                                                       int(textRect.width())));
     }
     if (hasFocus()) {
         p.setPen(QPen(Colors::withOpacity(Colors::accent(pal), 0.6), 2));
@@ -101,9 +211,35 @@ void SegmentedControl::mousePressEvent(QMouseEvent* event) {
     if (i >= 0) setCurrentIndex(i);
 }
 
+void SegmentedControl::choose(int index) {
+    if (index >= 0 && index < count()) setCurrentIndex(index);
+}
+
 void SegmentedControl::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Left && m_current > 0) return setCurrentIndex(m_current - 1);
-    if (event->key() == Qt::Key_Right && m_current + 1 < count())
-        return setCurrentIndex(m_current + 1);
-    QWidget::keyPressEvent(event);
+    // As in a group of radio buttons: the arrows move the choice (Left
+    // towards the first segment on the screen), Home and End go to the ends.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            return choose(m_current + (rtl ? 1 : -1));
+        case Qt::Key_Right:
+            return choose(m_current + (rtl ? -1 : 1));
+        case Qt::Key_Up:
+            return choose(m_current - 1);
+        case Qt::Key_Down:
+            return choose(m_current + 1);
+        case Qt::Key_Home:
+            return choose(0);
+        case Qt::Key_End:
+            return choose(count() - 1);
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // A screen reader announces the chosen segment within its group, as it
+    // does for the checked button of a radio group.
+    Accessible::choiceFocused(this, m_current);
 }

@@ -5,7 +5,11 @@
 
 // A row of mutually exclusive segments (the design's segmented pickers).
 // Click or the arrow keys choose; currentIndexChanged follows a change made
-// by the user or by setCurrentIndex().
+// by the user or by setCurrentIndex(). Segments share the width equally
+// while every title fits; when it is short, each takes what its title needs
+// and titles wrap at their spaces rather than being cut. To a screen reader
+// it is a group of radio buttons (one stop for Tab, the arrows choose), named
+// by setAccessibleName() or by the label whose buddy it is.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +27,12 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    // Where segment `index` lies, and whether its whole title shows there.
+    QRectF segmentRect(int index) const;
+    bool titleFits(int index) const;
 
 signals:
     void currentIndexChanged(int index);
@@ -31,9 +41,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QRectF segmentRect(int index) const;
+    QList<double> segmentWidths(double inner) const;
+    int titleFlags() const;
+    void choose(int index);
 
     QStringList m_titles;
     int m_current = -1;

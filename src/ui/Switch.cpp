@@ -9,13 +9,38 @@ namespace {
 constexpr double kTrackW = 32;
 constexpr double kTrackH = 18;
 constexpr int kGap = 10;
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 }  // namespace
 
 Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A label longer than the room wraps onto more lines instead of being cut.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
+}
+
+QRect Switch::textRect(int width) const {
+    return {0, 0, qMax(1, width - int(kTrackW) - 1 - kGap), 100000};
+}
+
+int Switch::heightForWidth(int width) const {
+    const QFontMetrics fm(font());
+    const int textH =
+        text().isEmpty() ? 0 : fm.boundingRect(textRect(width), kTextFlags, text()).height();
+    return qMax(int(kTrackH) + 4, textH + 4);
+}
+
+QSize Switch::minimumSizeHint() const {
+    // Down to the widest word of the label.
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, fm.horizontalAdvance(word));
+    const int textW = text().isEmpty() ? 0 : widest + kGap;
+    return {textW + int(kTrackW) + 2, qMax(int(kTrackH) + 4, fm.height() + 4)};
 }
 
 Switch::Switch(const QString& text, QWidget* parent) : Switch(parent) { setText(text); }
@@ -23,7 +48,14 @@ Switch::Switch(const QString& text, QWidget* parent) : Switch(parent) { setText(
 QSize Switch::sizeHint() const {
     const QFontMetrics fm(font());
     const int textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + kGap;
-    return {textW + int(kTrackW) + 2, qMax(int(kTrackH) + 4, fm.height() + 4)};
+    const int w = textW + int(kTrackW) + 2;
+    // Its height is fixed at what its lines need at the width it was given.
+    return {w, heightForWidth(width() > 0 && width() < w ? width() : w)};
+}
+
+void Switch::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (heightForWidth(width()) != height()) updateGeometry();
 }
 
 QRectF Switch::trackRect() const {
@@ -38,9 +70,7 @@ void Switch::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     if (!text().isEmpty()) {
         p.setPen(isEnabled() ? pal.color(QPalette::WindowText) : Colors::secondary(pal));
-        const QRect textRect(0, 0, int(trackRect().left()) - kGap, height());
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        p.drawText(QRect(0, 0, int(trackRect().left()) - kGap, height()), kTextFlags, text());
     }
     const QRectF track = trackRect();
     QPainterPath path;

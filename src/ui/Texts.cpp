@@ -28,3 +28,7 @@ void Texts::setPlaceholder(QLineEdit* edit, const QString& text) {
 void Texts::setToolTip(QWidget* widget, const QString& text) {
     if (widget && widget->toolTip() != text) widget->setToolTip(text);
 }
+
+void Texts::setAccessibleName(QWidget* widget, const QString& text) {
+    if (widget && widget->accessibleName() != text) widget->setAccessibleName(text);
+}

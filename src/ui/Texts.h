@@ -18,4 +18,6 @@ void set(QLineEdit* edit, const QString& text);
 void set(QPlainTextEdit* edit, const QString& text);
 void setPlaceholder(QLineEdit* edit, const QString& text);
 void setToolTip(QWidget* widget, const QString& text);
+// What a screen reader calls the widget, where its own text does not say it.
+void setAccessibleName(QWidget* widget, const QString& text);
 }  // namespace Texts

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "core/L10n.h"
+#include "ui/Accessible.h"
 #include "ui/Colors.h"
 #include "windows/TextEditorModel.h"
 
@@ -91,6 +93,38 @@ EditorTabButton::EditorTabButton(const EditorTab& tab, TextEditorModel& model,
     setToolTip(tab.isCustom && tab.prompt ? *tab.prompt : QString());
     setAccessibleName(tab.title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A tab of the strip, as a toolkit's tab is to the keyboard and to a
+    // screen reader: Tab reaches it (a click leaves the focus in the text),
+    // Space or Enter runs it, the menu key opens its menu.
+    setFocusPolicy(Qt::TabFocus);
+    Accessible::expose(this, QAccessible::PageTab, [this] { return isActive(); },
+                       [this] { activate(); });
+}
+
+void EditorTabButton::activate() {
+    if (!m_model.busy()) m_model.activateTab(m_tab.key);
+}
+
+void EditorTabButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            activate();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void EditorTabButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void EditorTabButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 bool EditorTabButton::isActive() const {
@@ -112,6 +146,10 @@ void EditorTabButton::paintEvent(QPaintEvent*) {
     // window's (on which it would not look like a button at all).
     p.fillPath(
         path, active ? palette().color(QPalette::Highlight) : Colors::controlBackground(palette()));
+    if (hasFocus()) {
+        p.setPen(QPen(Colors::withOpacity(Colors::accent(palette()), 0.8), 2));
+        p.drawPath(path);
+    }
     p.setPen(active ? QColor(Qt::white) : palette().color(QPalette::ButtonText));
     p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter, m_tab.title);
 }
@@ -139,8 +177,7 @@ void EditorTabButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = m_pressed && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());
     m_pressed = false;
-    if (!click || m_model.busy()) return;
-    m_model.activateTab(m_tab.key);
+    if (click) activate();
 }
 
 void EditorTabButton::contextMenuEvent(QContextMenuEvent* event) {

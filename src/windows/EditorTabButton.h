@@ -44,6 +44,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -53,6 +56,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Runs the tab's preset, unless a request is running.
+    void activate();
+
     EditorTab m_tab;
     TextEditorModel& m_model;
     OpenPromptEditor m_openEditor;

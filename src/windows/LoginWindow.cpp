@@ -117,7 +117,11 @@ void LoginWindow::BusyButton::set(bool busy, const QString& idleText, const QStr
                                   bool enabled) {
     spinner->setVisible(busy);
     spinner->setRunning(busy);
-    Texts::set(label, busy ? busyText : idleText);
+    const QString& shown = busy ? busyText : idleText;
+    Texts::set(label, shown);
+    // The text is a label drawn inside the button; the button itself has
+    // none, so a screen reader gets it as the button's name.
+    if (button->accessibleName() != shown) button->setAccessibleName(shown);
     button->setEnabled(enabled);
 }
 
@@ -166,6 +170,9 @@ QLineEdit* LoginWindow::makeField(const QString& placeholder, QWidget* parent, b
     auto* field = new QLineEdit(parent);
     field->setObjectName(placeholder);
     field->setPlaceholderText(placeholder);
+    // The placeholder is the field's only label: it names the field too,
+    // also once the user has typed over it.
+    field->setAccessibleName(placeholder);
     if (secure) field->setEchoMode(QLineEdit::Password);
     return field;
 }

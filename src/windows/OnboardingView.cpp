@@ -27,6 +27,13 @@ public:
     ModeCard(const QString& title, const QString& subtitle, QWidget* parent)
         : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
+        // The two cards are one choice: radio buttons to the keyboard (the
+        // arrows move between them and choose) and to a screen reader, named
+        // by their title and described by their subtitle.
+        setCheckable(true);
+        setAutoExclusive(true);
+        setAccessibleName(title);
+        setAccessibleDescription(subtitle);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(10);
@@ -42,6 +49,7 @@ public:
     }
     void setSelected(bool selected) {
         m_selected = selected;
+        setChecked(selected);
         m_mark->setSymbol(selected ? QStringLiteral("largecircle.fill.circle")
                                    : QStringLiteral("circle"));
         if (selected)
@@ -62,8 +70,8 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p.fillPath(path, m_selected ? Colors::withOpacity(accent, 0.08)
                                     : Colors::controlBackground(palette()));
-        if (m_selected) {
-            p.setPen(QPen(Colors::withOpacity(accent, 0.5), 1));
+        if (m_selected || hasFocus()) {
+            p.setPen(QPen(Colors::withOpacity(accent, hasFocus() ? 0.9 : 0.5), hasFocus() ? 2 : 1));
             p.drawPath(path);
         }
     }

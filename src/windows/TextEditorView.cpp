@@ -67,15 +67,16 @@ QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
     return line;
 }
 
-// A bordered icon button that leaves the keyboard focus where it is, so
-// that undo and redo reach the text area the user was in.
+// A bordered icon button that a click leaves the keyboard focus where it
+// is, so that undo and redo reach the text area the user was in; Tab
+// reaches it.
 QToolButton* iconButton(const QString& symbol, const QString& tip, QWidget* parent) {
     auto* b = new QToolButton(parent);
     if (!symbol.isEmpty())
         b->setIcon(Icons::icon(symbol, b->palette().color(QPalette::ButtonText)));
     b->setToolTip(tip);
     b->setAccessibleName(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setFixedSize(26, 24);
     return b;
 }
@@ -83,6 +84,9 @@ QToolButton* iconButton(const QString& symbol, const QString& tip, QWidget* pare
 // The framed text area style of the source and the result.
 void styleTextArea(QPlainTextEdit* edit, const QString& name) {
     edit->setObjectName(name);
+    // Tab moves on to the next control, so that the keyboard gets through
+    // the window; the texts are prose, not code to indent.
+    edit->setTabChangesFocus(true);
     edit->setFont(sized(edit->font(), 13));
     edit->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
                                        "border-radius: 8px; padding: 4px; }")
@@ -90,9 +94,11 @@ void styleTextArea(QPlainTextEdit* edit, const QString& name) {
                                  Colors::separator(edit->palette()).name(QColor::HexArgb)));
 }
 
-// Undo or redo in the text area that has the keyboard focus.
-void sendToFocused(bool redo) {
+// Undo or redo in the text area that has the keyboard focus, else in the
+// one the user was last in.
+void sendToFocused(bool redo, QWidget* last) {
     QWidget* focus = QApplication::focusWidget();
+    if (!qobject_cast<QPlainTextEdit*>(focus) && !qobject_cast<QLineEdit*>(focus)) focus = last;
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
         redo ? plain->redo() : plain->undo();
     } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
@@ -204,6 +210,12 @@ TextEditorView::TextEditorView(Options options, QWidget* parent)
     connect(&NotificationCenter::shared(), &NotificationCenter::ormilEditorSourceChanged, this,
             &TextEditorView::handOverSource);
 
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if ((qobject_cast<QPlainTextEdit*>(now) || qobject_cast<QLineEdit*>(now)) &&
+            isAncestorOf(now))
+            m_lastTextArea = now;
+    });
+
     handOverSource(m_options.initialSource);
     refresh();
     refreshHistory();
@@ -285,14 +297,15 @@ QWidget* TextEditorView::buildSourceColumn() {
     header->addWidget(m_historyToggle);
     auto* undo = iconButton(QStringLiteral("arrow.uturn.backward"),
                             QStringLiteral("Отменить (Ctrl+Z)"), panel);
-    connect(undo, &QToolButton::clicked, this, [] { sendToFocused(false); });
+    connect(undo, &QToolButton::clicked, this, [this] { sendToFocused(false, m_lastTextArea); });
     header->addWidget(undo);
     auto* redo = iconButton(QStringLiteral("arrow.uturn.forward"),
                             QStringLiteral("Вернуть (Ctrl+Shift+Z)"), panel);
-    connect(redo, &QToolButton::clicked, this, [] { sendToFocused(true); });
+    connect(redo, &QToolButton::clicked, this, [this] { sendToFocused(true, m_lastTextArea); });
     header->addWidget(redo);
     header->addStretch(1);
-    header->addWidget(caption(QStringLiteral("ИСХОДНЫЙ"), panel));
+    QLabel* sourceCaption = caption(QStringLiteral("ИСХОДНЫЙ"), panel);
+    header->addWidget(sourceCaption);
     header->addStretch(1);
     auto* clear = new QPushButton(QStringLiteral("Очистить"), panel);
     clear->setFlat(true);
@@ -305,6 +318,7 @@ QWidget* TextEditorView::buildSourceColumn() {
 
     m_source = new EditorSourceEdit(panel);
     styleTextArea(m_source, "sourceArea");
+    sourceCaption->setBuddy(m_source);
     m_source->setPlaceholderText(
         QStringLiteral("Вставьте, надиктуйте или перетащите из истории текст для обработки…"));
     m_source->onDropText = [this](const QString& text) { m_model->appendToSource(text); };
@@ -339,7 +353,7 @@ QWidget* TextEditorView::buildResultColumn() {
     m_newTab->setAccessibleName(m_newTab->toolTip());
     m_newTab->setPopupMode(QToolButton::InstantPopup);
     m_newTab->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
-    m_newTab->setFocusPolicy(Qt::NoFocus);
+    m_newTab->setFocusPolicy(Qt::TabFocus);
     auto* newTabMenu = new QMenu(m_newTab);
     connect(newTabMenu, &QMenu::aboutToShow, this,
             [this, newTabMenu, open] { fillNewTabMenu(newTabMenu, *m_model, open); });
@@ -349,11 +363,11 @@ QWidget* TextEditorView::buildResultColumn() {
     tabRow->addWidget(m_strip, 1);
     auto* undo = iconButton(QStringLiteral("arrow.uturn.backward"),
                             QStringLiteral("Отменить (Ctrl+Z)"), panel);
-    connect(undo, &QToolButton::clicked, this, [] { sendToFocused(false); });
+    connect(undo, &QToolButton::clicked, this, [this] { sendToFocused(false, m_lastTextArea); });
     tabRow->addWidget(undo);
     auto* redo = iconButton(QStringLiteral("arrow.uturn.forward"),
                             QStringLiteral("Вернуть (Ctrl+Shift+Z)"), panel);
-    connect(redo, &QToolButton::clicked, this, [] { sendToFocused(true); });
+    connect(redo, &QToolButton::clicked, this, [this] { sendToFocused(true, m_lastTextArea); });
     tabRow->addWidget(redo);
     column->addLayout(tabRow);
 
@@ -378,6 +392,7 @@ QWidget* TextEditorView::buildResultColumn() {
     m_resultStack->addWidget(hint);
     m_result = new QPlainTextEdit(m_resultStack);
     styleTextArea(m_result, "resultArea");
+    m_result->setAccessibleName(QStringLiteral("Результат"));
     connect(m_result, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_result->toPlainText();
         if (text == m_model->result()) return;
@@ -435,6 +450,8 @@ QWidget* TextEditorView::buildAskPanel() {
     m_ask->setStyleSheet("#askField { background: transparent; }");
     m_ask->setPlaceholderText(
         QStringLiteral("Попросите обработать текст: «убери повторы», «сделай списком»…"));
+    // The placeholder is the field's only label, gone once the user types.
+    m_ask->setAccessibleName(m_ask->placeholderText());
     m_ask->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_ask->setTabChangesFocus(true);
     m_ask->installEventFilter(this);

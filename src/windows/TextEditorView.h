@@ -115,6 +115,9 @@ private:
     QStackedWidget* m_resultStack = nullptr;
     QPlainTextEdit* m_result = nullptr;
     QPlainTextEdit* m_ask = nullptr;
+    // The text area the user was last in: undo and redo act on it also when
+    // the keyboard has moved to their buttons.
+    QPointer<QWidget> m_lastTextArea;
     QToolButton* m_send = nullptr;
     BusySpinner* m_sendSpinner = nullptr;
     QLabel* m_status = nullptr;

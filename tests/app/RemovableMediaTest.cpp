@@ -73,6 +73,11 @@ TEST(RemovableMedia, MountRuleAndWatcher) {
         {"/media/u/MY ORMIL", "/home/u/.local/opt/Ormil", false},
         {"/media/u/ORMIL", "/media/u/ORMIL/Ormil", false},  // runs from a medium itself
         {"/media/u/ORMIL/", "/home/u/.local/opt/Ormil", true},
+        // Named like a release, but not where media are mounted.
+        {"/tmp/x/ormil-backup", "/home/u/.local/opt/Ormil", false},
+        {"/home/u/ORMIL", "/home/u/.local/opt/Ormil", false},
+        {"/mediathek/ORMIL", "/home/u/.local/opt/Ormil", false},
+        {"/srv/mnt/ORMIL", "/home/u/.local/opt/Ormil", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RemovableMedia::shouldQuitForMount(c.mountPoint, c.bundle, roots), c.quits)

@@ -1,6 +1,7 @@
 // The Files page against the stand-in: the quota line and the button, the
 // size check before any request, a video's sound uploaded under its name,
-// the poll rule, rows, and a page rebuilt while its upload runs.
+// the poll rule, rows, and a page rebuilt while its upload runs: the upload
+// shows on the new page.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include "core/L10n.h"
 #include "mainwindow/FilesSection.h"
 #include "platform/PrivateFiles.h"
+#include "records/FileUpload.h"
 #include "service/HttpClient.h"
 #include "support/DevService.h"
 #include "support/ListProbe.h"
@@ -272,13 +274,15 @@ TEST_F(FilesPage, RowsToggleOnlyWhenFinished) {
         EXPECT_EQ(listprobe::part(row, FileJobRow::copyAction)->enabled, c.copy);
         EXPECT_EQ(row.clickAction == FileJobRow::toggleAction, c.toggles);
         EXPECT_EQ(row.lines.size() == 3 ? row.lines[2].parts[0].text : QString(), c.text);
+        // The transcript is selectable; the rows that toggle say so to a reader.
+        EXPECT_EQ(row.lines.size() == 3 && row.lines[2].parts[0].selectable, !c.text.isEmpty());
+        EXPECT_EQ(row.expandable, c.toggles);
     }
 }
 
-TEST_F(FilesPage, ARebuiltPageLetsItsUploadFinishAlone) {
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is missing";
-    const QString clip = makeClip("talk.mp4");
-    const QStringList oggBefore = oggInTemp();
+TEST_F(FilesPage, ARebuiltPageShowsTheRunningUploadAndHowItEnded) {
+    const QString clip = testsupport::root() + "/talk.wav";
+    testsupport::writeFile(clip, VirtualMic::speechWav("a clip sent while the page changes"));
     auto page = open();
     ASSERT_TRUE(testsupport::waitUntil([&] { return listRequests() == 1; }));
     stand.hold("/transcribe-file");
@@ -286,14 +290,45 @@ TEST_F(FilesPage, ARebuiltPageLetsItsUploadFinishAlone) {
     page->selectFile();
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->isUploading(); }));
     page->notifyDisappeared();
-    page.reset();  // the frame deletes the page
-    stand.release();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return oggInTemp() == oggBefore; }));
-    EXPECT_EQ(stand.requests("/transcribe-file").size(), 1);
-    // The new page lists the job.
+    page.reset();  // the user went to another page: the frame deletes this one
+
+    // Back on the Files page the upload still shows, and no second one can start.
     auto again = open();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return again->jobs().size() == 1; }));
-    EXPECT_EQ(again->jobs().at(0).filename, "talk.mp4");
+    EXPECT_TRUE(again->isUploading());
+    EXPECT_EQ(again->selectButton()->text(), L10n::filesUploading());
+    EXPECT_FALSE(again->selectButton()->isEnabled());
+    testsupport::saveScreenshot(again.get(), "files-uploading-after-rebuild");
+    stand.release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return again->jobs().size() == 1; }));
+    EXPECT_EQ(again->jobs().at(0).filename, "talk.wav");
+    EXPECT_FALSE(again->isUploading());
+    EXPECT_EQ(again->selectButton()->text(), L10n::filesSelectFile());
+    EXPECT_TRUE(again->selectButton()->isEnabled());
+    EXPECT_EQ(stand.requests("/transcribe-file").size(), 1);
+
+    // An upload that fails while no page is shown is reported by the next one.
+    DevService::Answer refused;
+    refused.status = 413;
+    refused.json = QJsonObject{{"detail", QJsonObject{{"message", "Too long for today"}}}};
+    stand.queue("/transcribe-file", refused);
+    stand.hold("/transcribe-file");
+    again->selectFile();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return again->isUploading(); }));
+    again->notifyDisappeared();
+    again.reset();
+    stand.release();
+    FileUpload& upload = context.fileTranscription->fileUpload();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !upload.isRunning(); }));
+    auto third = open();
+    EXPECT_EQ(third->uploadError(), "Too long for today");
+    auto* box = third->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Too long for today");
+    box->button(QMessageBox::Ok)->click();
+    // Shown once.
+    third->notifyDisappeared();
+    third.reset();
+    EXPECT_FALSE(open()->uploadError());
 }
 
 // The Files list with many jobs, long names and long transcripts, in

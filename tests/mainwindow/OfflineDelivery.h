@@ -8,7 +8,7 @@
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
 #include "records/RetryQueueService.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 
 // A retry queue's surroundings that cannot reach the service: every
 // transcription fails (unless a test gives its own), and a text that comes

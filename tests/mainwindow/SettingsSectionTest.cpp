@@ -776,14 +776,25 @@ TEST_F(SettingsOnWayland, TheDesktopsBindingIsShownAndChangeOpensItsSettings) {
     // A lone modifier comes back described by a stray symbol on some desktops.
     bind({{"dictation", QString::fromUtf8("\u17c0?")}, {"paste-last", "Ctrl+Alt+V"}});
     open();
-    EXPECT_EQ(badge("dictationBadge"), HotkeyService::displayName(61, 0, true));
+    // (named by the key the desktop was offered)
+    EXPECT_EQ(badge("dictationBadge"), "Menu");
     EXPECT_EQ(badge("pasteLastBadge"), "Ctrl+Alt+V");
     EXPECT_EQ(badge("translateBadge"), L10n::desktopShortcutNotBound());
     const auto captionOf = [&](const char* group) { return text(group + QString("Caption")); };
     EXPECT_TRUE(captionOf("dictation").contains(L10n::desktopShortcutCaption()));
-    EXPECT_TRUE(captionOf("dictation").contains(L10n::loneModifierWayland()));
-    EXPECT_TRUE(captionOf("translate").contains(L10n::loneModifierWayland()));
-    EXPECT_FALSE(captionOf("pasteLast").contains(L10n::loneModifierWayland()));
+    // Right Alt and Right Super held alone were offered as the keys the
+    // desktop binds exactly, and each card says so once.
+    const QString dictationNote = L10n::loneModifierSubstitute().arg(
+        HotkeyService::displayName(61, 0, true), QStringLiteral("Menu"));
+    const QString translateNote = L10n::loneModifierSubstitute().arg(
+        HotkeyService::displayName(54, 0, true), QStringLiteral("Shift+Menu"));
+    EXPECT_EQ(captionOf("dictation").count(dictationNote), 1)
+        << captionOf("dictation").toStdString();
+    EXPECT_EQ(captionOf("translate").count(translateNote), 1)
+        << captionOf("translate").toStdString();
+    EXPECT_FALSE(
+        captionOf("pasteLast").contains(L10n::loneModifierSubstitute().section("%1", 0, 0)));
+    EXPECT_FALSE(captionOf("dictation").contains(L10n::loneModifierWayland()));
     EXPECT_FALSE(shown("dictationReset"));
     EXPECT_FALSE(shown("translateReset"));
 

@@ -2,10 +2,15 @@
 // application". It prints "window <id>" once shown, "focused" when its window
 // gets the keyboard focus and "unfocused" when it loses it, and
 // "text <contents>" after every change, one line each, contents
-// percent-encoded so a line stays one line. ORMIL_PEER_APP_ID, when set, is
-// its desktop entry id (a Wayland window's app id).
+// percent-encoded so a line stays one line, and "key <Qt key, hex>" for
+// every key press its window gets. ORMIL_PEER_APP_ID, when set, is its
+// desktop entry id (a Wayland window's app id); with ORMIL_PEER_MENU set it
+// has a menu bar whose "File" menu (Alt+F) prints "menu File" when it opens.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,6 +23,16 @@ void say(const QByteArray& line) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+// Tells the key presses that reach the application: each once, as its
+// window gets it from the display, whichever widget then takes it.
+class KeyTeller : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWindowType())
+            say("key " + QByteArray::number(static_cast<QKeyEvent*>(event)->key(), 16));
+        return QObject::eventFilter(watched, event);
+    }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,7 +42,16 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle("Text field peer");
     auto* layout = new QVBoxLayout(&window);
+    if (qEnvironmentVariableIsSet("ORMIL_PEER_MENU")) {
+        auto* bar = new QMenuBar(&window);
+        QMenu* file = bar->addMenu(QStringLiteral("&File"));
+        file->addAction(QStringLiteral("Nothing"));
+        QObject::connect(file, &QMenu::aboutToShow, [] { say("menu File"); });
+        layout->setMenuBar(bar);
+    }
     auto* edit = new QLineEdit(&window);
+    KeyTeller keys;
+    app.installEventFilter(&keys);
     layout->addWidget(edit);
     window.resize(400, 60);
     QObject::connect(edit, &QLineEdit::textChanged,

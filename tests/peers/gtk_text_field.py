@@ -2,8 +2,9 @@
 """A GTK text entry in a process of its own, for tests that paste into
 "another application" built on a toolkit other than ours.
 
-Prints one line each: "window <X id>" once shown, "focused" whenever its
-window gets the keyboard focus, and "text <contents>" after every change
+Prints one line each: "window <X id>" once shown (0 as a Wayland window),
+"focused" whenever its window gets the keyboard focus, "unfocused" when it
+loses it, and "text <contents>" after every change
 (contents percent-encoded, so a line stays one line). Reads commands from
 standard input: "focus" takes the keyboard (there may be no window manager
 to give it), "clear" empties the entry, "copy <percent-encoded text>" puts
@@ -33,6 +34,7 @@ window.add(entry)
 entry.connect(
     "changed", lambda e: say("text " + urllib.parse.quote(e.get_text(), safe="")))
 window.connect("focus-in-event", lambda *_: say("focused"))
+window.connect("focus-out-event", lambda *_: say("unfocused"))
 window.connect("destroy", Gtk.main_quit)
 
 
@@ -59,7 +61,8 @@ GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)
 
 
 def shown(*_):
-    say(f"window {window.get_window().get_xid()}")
+    gdk_window = window.get_window()
+    say(f"window {gdk_window.get_xid() if isinstance(gdk_window, GdkX11.X11Window) else 0}")
     return False
 
 

@@ -15,7 +15,7 @@
 
 #include "RecorderTestRig.h"
 #include "pipeline/DictationDispatch.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 
 namespace dispatchtest {
 

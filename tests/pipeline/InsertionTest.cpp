@@ -318,6 +318,50 @@ TEST_F(InsertionTest, PasteChordAndModifierWait) {
     EXPECT_TRUE(clock.sleeps().empty()) << "the caller's thread slept";
 }
 
+// Where the desktop does not name the focused application, Shift+Insert
+// with the text on both selections: terminals paste PRIMARY, other fields
+// the clipboard. A named application, and every paste where the desktop
+// names them all (X11), keeps its own chord and leaves PRIMARY alone.
+TEST_F(InsertionTest, AnUnknownApplicationGetsTheTextOnBothSelections) {
+    const struct {
+        const char* name;
+        bool bothIntoUnknown;
+        const char* windowClass;  // none: the desktop does not tell
+        Chord chord;
+        bool viaPrimary;
+    } cases[] = {
+        {"unknown application", true, nullptr, Chord::ShiftInsert, true},
+        {"named editor", true, "Gedit", Chord::ControlV, false},
+        {"named terminal", true, "kitty", Chord::ControlShiftV, false},
+        {"no window, on a desktop that names them all", false, nullptr, Chord::ControlV, false},
+    };
+    FakePasteboard primary;
+    sim.setPrimarySelection(&primary);
+    QStringList atChord;
+    keys.onPaste = [&] { atChord = {pasteboard.fetchString(), primary.string()}; };
+    for (const auto& c : cases) {
+        sim.setPasteBothIntoUnknownApps(c.bothIntoUnknown);
+        if (c.windowClass)
+            frontmost.setClass(c.windowClass);
+        else
+            frontmost.current.reset();
+        pasteboard.setString("copied");
+        primary.setString("selected");
+        keys.posted.clear();
+        atChord.clear();
+        sim.insertTextViaPasteboard("dictated");
+        clock.advance(0.1);
+        ASSERT_EQ(keys.posted.size(), 1u) << c.name;
+        EXPECT_EQ(keys.posted[0].chord, c.chord) << c.name;
+        EXPECT_EQ(atChord, (QStringList{"dictated", c.viaPrimary ? "dictated" : "selected"}))
+            << c.name;
+        clock.advance(1.0);
+        EXPECT_FALSE(sim.isInserting()) << c.name;
+        EXPECT_EQ(pasteboard.string(), "copied") << c.name;
+        EXPECT_EQ(primary.string(), "selected") << c.name;
+    }
+}
+
 TEST_F(InsertionTest, RemoteViewerGetsNoKeystrokeAndAtMostThreeHints) {
     frontmost.setClass("Remmina");
     for (int i = 1; i <= 5; ++i) {

@@ -74,7 +74,7 @@ TEST_F(GlobalShortcutsPortalTest, BindsTheStoredKeysAndTurnsActivationsIntoPress
           portal.boundShortcuts}) {
         ASSERT_EQ(offered.size(), 3);
         const std::pair<const char*, const char*> expected[] = {
-            {"dictation", "Alt_R"}, {"translation", "CTRL+ALT+d"}, {"paste-last", "CTRL+ALT+v"}};
+            {"dictation", "Menu"}, {"translation", "CTRL+ALT+d"}, {"paste-last", "CTRL+ALT+v"}};
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(offered[i].id, expected[i].first);
             EXPECT_EQ(offered[i].properties.value("preferred_trigger").toString(),
@@ -114,6 +114,52 @@ TEST_F(GlobalShortcutsPortalTest, BindsTheStoredKeysAndTurnsActivationsIntoPress
     client->start([this](const KeyEvent&) { events << "after restart"; });
     testsupport::processEvents(100);
     EXPECT_EQ(portal.calls.count("CreateSession"), 1);
+}
+
+// A modifier held alone is offered as the Menu key, held alone or, when
+// another shortcut has it, with Shift, then Ctrl; the rest as stored.
+TEST_F(GlobalShortcutsPortalTest, AModifierHeldAloneIsOfferedAsTheNearestKeyBoundExactly) {
+    const qint64 menu = *KeyCodes::fromKeysym(0xff67);  // XK_Menu
+    const quint64 ctrlAlt = KeyFlags::control | KeyFlags::option;
+    struct Case {
+        const char* name;
+        QList<Shortcut> shortcuts;
+        QMap<QString, QString> offered;
+        QMap<QString, QString> substitutes;
+    };
+    const Case cases[] = {
+        {"the defaults: Right Alt and Right Super alone",
+         {{"dictation", "d", KeyCodes::rightOption, 0, true},
+          {"translation", "t", KeyCodes::rightCommand, 0, true},
+          {"paste-last", "p", KeyCodes::v, ctrlAlt, false}},
+         {{"dictation", "Menu"}, {"translation", "SHIFT+Menu"}, {"paste-last", "CTRL+ALT+v"}},
+         {{"dictation", "Menu"}, {"translation", "Shift+Menu"}}},
+        {"another shortcut is the Menu key itself",
+         {{"dictation", "d", KeyCodes::leftControl, 0, true}, {"translation", "t", menu, 0, false}},
+         {{"dictation", "SHIFT+Menu"}, {"translation", "Menu"}},
+         {{"dictation", "Shift+Menu"}}},
+        {"a key or a chord is offered as stored",
+         {{"dictation", "d", 101, 0, false}, {"translation", "t", 2, ctrlAlt, false}},
+         {{"dictation", "F9"}, {"translation", "CTRL+ALT+d"}},
+         {}},
+    };
+    FakeDesktopPortal portal{bus};
+    for (const Case& c : cases) {
+        shortcuts = c.shortcuts;
+        portal.calls.clear();
+        startClient();
+        ASSERT_TRUE(waitBound()) << c.name;
+        EXPECT_EQ(client->offeredTriggers(), c.offered) << c.name;
+        EXPECT_EQ(client->substitutes(), c.substitutes) << c.name;
+        QMap<QString, QString> bound;
+        for (const FakePortalShortcut& s : portal.boundShortcuts)
+            bound.insert(s.id, s.properties.value("preferred_trigger").toString());
+        EXPECT_EQ(bound, c.offered) << c.name;
+        client.reset();
+    }
+    EXPECT_TRUE(testsupport::debugLogText().contains(
+        "[Hotkey] Alt_R held alone cannot be bound exactly through the portal (the desktop would "
+        "take either side's key, also inside its chords): offering Menu for dictation instead"));
 }
 
 TEST_F(GlobalShortcutsPortalTest, ChangedShortcutsAreBoundAgainUnderTheSameToken) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "core/L10n.h"
 #include "fakes/FakeClock.h"
+#include "fakes/FakeNotifier.h"
 #include "records/HistoryService.h"
 #include "records/RecordsTestSupport.h"
 
@@ -284,36 +287,94 @@ TEST_F(HistoryServiceTest, RecordsSurviveReopeningAndTheFileIsPrivate) {
     EXPECT_EQ(again.applyDictionary("k"), "v");
 }
 
-TEST_F(HistoryServiceTest, AStoreThatCannotOpenSkipsWritesAndReadsEmpty) {
+TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     // A regular file where the folder should be: no user, not even root,
     // can create the store below it.
     testsupport::writeFile(dir + "/blocked", "not a folder");
-    HistoryService broken(dir + "/blocked/Ormil.sqlite", clock);
+    const QString blockedPath = dir + "/blocked/Ormil.sqlite";
+    FakeNotifier notifier;
+    HistoryService broken(blockedPath, clock, &notifier);
     DataChangedCounter counter;
     counter.reset();
 
-    broken.saveTranscription("lost?", "en", 1);
+    const QDateTime firstTime = clock.currentDateTime();
+    broken.saveTranscription("kept one", "en", 1);
+    clock.advance(1);
+    broken.saveTranscription("kept two", "de", 2);
     broken.saveDictionaryEntry("a", "b");
     broken.replaceAllSnippets({{"s", "t"}});
-    broken.clearAllTranscriptions();
     EXPECT_FALSE(broken.isStoreLoaded());
-    EXPECT_TRUE(broken.fetchTranscriptions(7).isEmpty());
-    EXPECT_TRUE(broken.searchTranscriptions("").isEmpty());
+    EXPECT_EQ(broken.unsavedTranscriptions(), 2);
+    // Listed with the stored records meanwhile, each at once.
+    EXPECT_EQ(counter.settled(), 2);
+    EXPECT_EQ(texts(broken.fetchTranscriptions(7)), QStringList({"kept two", "kept one"}));
+    EXPECT_EQ(texts(broken.fetchTranscriptions(1, 1)), QStringList({"kept one"}));
+    EXPECT_EQ(texts(broken.searchTranscriptions("KEPT ONE")), QStringList({"kept one"}));
     EXPECT_TRUE(broken.fetchDictionary().isEmpty());
-    EXPECT_TRUE(broken.fetchSnippets().isEmpty());
     EXPECT_EQ(broken.applyDictionary("a"), "a");
-    EXPECT_EQ(counter.settled(), 0);
+    // Told once, not at every dictation.
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].title, L10n::historyNotSavedTitle());
+    EXPECT_EQ(notifier.notices[0].body, L10n::historyNotSavedText());
 
-    const QString log = testsupport::debugLogText();
+    QString log = testsupport::debugLogText();
     EXPECT_TRUE(log.contains("[CoreData] FAILED to load: "));
     EXPECT_TRUE(log.contains("[CoreData] After loadPersistentStores, isStoreLoaded=false"));
-    EXPECT_TRUE(log.contains("[CoreData] Store NOT loaded, skipping save!"));
     EXPECT_FALSE(log.contains("[CoreData] Transcription saved OK"));
-    // A failed open is not retried on every call.
     EXPECT_EQ(recordstest::occurrences(log, "[CoreData] Loading persistent stores..."), 1);
+
+    // The way is free again: the next try writes them, with their own times.
+    QFile::remove(dir + "/blocked");
+    clock.advance(HistoryService::unsavedRetrySeconds);
+    EXPECT_EQ(broken.unsavedTranscriptions(), 0);
+    EXPECT_TRUE(broken.isStoreLoaded());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    HistoryService reopened(blockedPath, clock);
+    const QList<HistoryRecord> stored = reopened.fetchTranscriptions(0);
+    EXPECT_EQ(texts(stored), QStringList({"kept two", "kept one"}));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].value("timestamp").toDateTime(), firstTime);
+    EXPECT_EQ(stored[1].value("language").toString(), "en");
+    EXPECT_EQ(notifier.notices.size(), 1u);
 }
 
-TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndPostsNothing) {
+TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictations) {
+    // A store whose whole file is noise, and one whose first page is
+    // damaged behind an intact header.
+    {
+        HistoryService earlier(dir + "/real.sqlite", clock);
+        earlier.saveTranscription("older words", "en", 1);
+    }
+    QByteArray header = testsupport::readFile(dir + "/real.sqlite").left(100);
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"noise", QByteArray(8192, 'x')},
+        {"damaged first page", header + QByteArray(8192 - 100, '\xff')},
+    };
+    for (const Case& c : cases) {
+        const QString damaged = dir + "/" + c.name + "/Ormil.sqlite";
+        testsupport::writeFile(damaged, c.content);
+        FakeNotifier notifier;
+        HistoryService service(damaged, clock, &notifier);
+        service.saveTranscription("after the damage", "en", 1);
+        EXPECT_TRUE(service.isStoreLoaded()) << c.name;
+        EXPECT_EQ(service.unsavedTranscriptions(), 0) << c.name;
+        EXPECT_TRUE(notifier.notices.empty()) << c.name;
+        EXPECT_EQ(testsupport::readFile(damaged + ".bad"), c.content) << c.name;
+        EXPECT_EQ(
+            recordstest::occurrences(testsupport::debugLogText(),
+                                     "[CoreData] Kept the damaged store as " + damaged + ".bad"),
+            1)
+            << c.name;
+        HistoryService again(damaged, clock);
+        EXPECT_EQ(texts(again.fetchTranscriptions(0)), QStringList({"after the damage"})) << c.name;
+    }
+}
+
+TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     history->saveTranscription("before", "en", 1);
     history->replaceAllDictionaryEntries({{"old1", "x"}, {"old2", "y"}});
     execOnSecondConnection(
@@ -328,10 +389,14 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndPostsNothing) {
     counter.reset();
 
     history->saveTranscription("refused", "en", 1);
-    EXPECT_EQ(texts(history->fetchTranscriptions(0)), QStringList({"before"}));
+    EXPECT_EQ(history->unsavedTranscriptions(), 1);
+    EXPECT_EQ(texts(history->fetchTranscriptions(0)), QStringList({"refused", "before"}));
+    EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)), QStringList({"before"}));
     EXPECT_EQ(
         recordstest::occurrences(testsupport::debugLogText(), "[CoreData] Transcription saved OK"),
         savedBefore);
+    EXPECT_EQ(counter.settled(), 1);  // listed from memory
+    counter.reset();
 
     // A sync pull that fails half-way keeps the old collection: neither
     // emptied nor doubled.
@@ -343,8 +408,12 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndPostsNothing) {
     EXPECT_EQ(history->applyDictionary("old1 new1"), "x new1");
     EXPECT_EQ(counter.settled(), 0);
 
-    // The store still works for what the trigger lets through.
+    // The store still works for what the trigger lets through; the refused
+    // record does not hold it back.
     history->saveTranscription("after", "en", 1);
-    EXPECT_EQ(history->fetchTranscriptions(0).size(), 2);
+    EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)),
+              QStringList({"after", "before"}));
+    EXPECT_EQ(history->unsavedTranscriptions(), 1);
+    EXPECT_EQ(history->fetchTranscriptions(0).size(), 3);
     EXPECT_EQ(counter.settled(), 1);
 }

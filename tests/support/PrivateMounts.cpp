@@ -40,19 +40,30 @@ bool testsupport::inPrivateMountNamespace() {
     return false;
 }
 
-bool testsupport::mountTmpfs(const QString& path, qint64 bytes) {
+namespace {
+bool runMount(const QStringList& args) {
     EXPECT_TRUE(qEnvironmentVariableIsSet(kInside))
         << "mounts are made in a private namespace only";
     if (!qEnvironmentVariableIsSet(kInside)) return false;
-    QDir().mkpath(path);
     int exitCode = -1;
-    const QByteArray output =
-        runProgram(QStringLiteral("mount"),
-                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                    QStringLiteral("size=%1,mode=0700").arg(bytes), QStringLiteral("tmpfs"), path},
-                   &exitCode);
+    const QByteArray output = testsupport::runProgram(QStringLiteral("mount"), args, &exitCode);
     EXPECT_EQ(exitCode, 0) << output.toStdString();
     return exitCode == 0;
+}
+}  // namespace
+
+bool testsupport::mountTmpfs(const QString& path, qint64 bytes, bool readOnly) {
+    QDir().mkpath(path);
+    return runMount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=%1,mode=0700%2")
+                         .arg(bytes)
+                         .arg(readOnly ? QStringLiteral(",ro") : QString()),
+                     QStringLiteral("tmpfs"), path});
+}
+
+bool testsupport::remount(const QString& path, bool readOnly) {
+    return runMount({QStringLiteral("-o"),
+                     readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"), path});
 }
 
 QString testsupport::fillDisk(const QString& folder) {

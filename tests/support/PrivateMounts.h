@@ -14,8 +14,12 @@ namespace testsupport {
 //     if (!testsupport::inPrivateMountNamespace()) return;
 bool inPrivateMountNamespace();
 
-// Inside: mounts a tmpfs of `bytes` at path (made when missing).
-bool mountTmpfs(const QString& path, qint64 bytes);
+// Inside: mounts a tmpfs of `bytes` at path (made when missing), with
+// `readOnly` read-only.
+bool mountTmpfs(const QString& path, qint64 bytes, bool readOnly = false);
+
+// Inside: makes the mount at path read-only or writable again.
+bool remount(const QString& path, bool readOnly);
 
 // Fills the file system of `folder` with one file until it takes no more
 // data; removing the returned file frees the space again.

@@ -3,19 +3,38 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+#include <utility>
 
 #include "support/TestSupport.h"
 
 // The text field peer (tests/peers) as a Wayland client whose app id is
-// `appId`: whether it has the keyboard focus, and its text. The including
-// test folder names the peer's executable as ORMIL_TEXTFIELD_PEER.
+// `appId`: whether it has the keyboard focus, its text, the keys it got and
+// the menus it opened. The including test folder names the peer's
+// executable as ORMIL_TEXTFIELD_PEER.
 class WaylandField {
 public:
-    explicit WaylandField(const QString& appId = QStringLiteral("org.ormil.field")) {
+    using Environment = QList<std::pair<QString, QString>>;
+    // A peer that speaks the same lines (a GTK entry, a terminal), started
+    // with `environment` added to ours.
+    struct Peer {
+        QString program;
+        Environment environment;
+    };
+
+    explicit WaylandField(const QString& appId = QStringLiteral("org.ormil.field"),
+                          const Environment& more = {})
+        : WaylandField(Peer{
+              ORMIL_TEXTFIELD_PEER, [&] {
+                  Environment env{{"QT_QPA_PLATFORM", "wayland"}, {"ORMIL_PEER_APP_ID", appId}};
+                  env.append(more);
+                  return env;
+              }()}) {}
+    explicit WaylandField(const Peer& peer) {
+        const QString program = peer.program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "wayland");
-        env.insert("ORMIL_PEER_APP_ID", appId);
+        for (const auto& [name, value] : peer.environment) env.insert(name, value);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
@@ -27,9 +46,11 @@ public:
                 }
                 if (line == "unfocused") m_focused = false;
                 if (line.startsWith("text")) m_text = QUrl::fromPercentEncoding(line.mid(5));
+                if (line.startsWith("key ")) m_keys.append(line.mid(4).toInt(nullptr, 16));
+                if (line.startsWith("menu ")) m_menus.append(QString::fromUtf8(line.mid(5)));
             }
         });
-        m_process.start(ORMIL_TEXTFIELD_PEER, {});
+        m_process.start(program, {});
     }
     ~WaylandField() {
         m_process.kill();
@@ -48,10 +69,15 @@ public:
     qint64 pid() const { return m_process.processId(); }
     int focusIns() const { return m_focusIns; }
     const QString& text() const { return m_text; }
+    // The Qt keys of the presses the field got, and the menus it opened.
+    const QList<int>& keys() const { return m_keys; }
+    const QStringList& menus() const { return m_menus; }
 
 private:
     QProcess m_process;
     bool m_focused = false;
     int m_focusIns = 0;
     QString m_text;
+    QList<int> m_keys;
+    QStringList m_menus;
 };

@@ -76,4 +76,22 @@ TEST_F(AppPasteOnGnome, CommandedDictationIsPastedThroughThePortalAndTheClipboar
         << apptest::logText().right(4000).toStdString();
     EXPECT_TRUE(testsupport::waitUntil([&] { return clipboard.string() == "held before"; }))
         << clipboard.string().toStdString();
+    // GNOME does not name the window's application: the paste is one that
+    // terminals and fields alike take.
+    EXPECT_TRUE(apptest::logText().contains(
+        "[Paste] the desktop does not tell the focused application: Shift+Insert"));
+
+    // The next dictation goes into a terminal, which gets the text, not the
+    // control character of Control-V.
+    const std::unique_ptr<wltest::WaylandField> terminal = wltest::vteTerminal();
+    ASSERT_TRUE(terminal->waitFocused());
+    service.queue("/transcribe", apptest::transcript(kScripted));
+    apptest::dictateWith([] { apptest::handOver("--start-dictation"); },
+                         [] { apptest::handOver("--stop-dictation"); },
+                         VirtualMic::speech("testing one two three") + VirtualMic::silence(0.5));
+    EXPECT_TRUE(terminal->waitText(kScripted + " "))
+        << terminal->text().toStdString() << "\nthe application's log ends:\n"
+        << apptest::logText().right(4000).toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return clipboard.string() == "held before"; }))
+        << clipboard.string().toStdString();
 }

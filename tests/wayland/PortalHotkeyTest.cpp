@@ -25,7 +25,11 @@ namespace {
 
 const QString kScripted = QStringLiteral("Words through the desktop's shortcut");
 // Linux key codes, as the fake keyboard takes them.
+constexpr int kLeftAlt = 56;
 constexpr int kRightAlt = 100;
+constexpr int kF = 33;
+constexpr int kEscape = 1;
+constexpr int kMenu = 127;
 constexpr int kF9 = 67;
 
 QString appLog() {
@@ -73,8 +77,9 @@ protected:
                    .toStdString()
             << appLog().toStdString();
         // A Wayland-native window takes the focus: the key must reach the
-        // application all the same.
-        field = std::make_unique<wltest::WaylandField>();
+        // application all the same. It has a menu of its own, on Alt+F.
+        field = std::make_unique<wltest::WaylandField>(
+            "org.ormil.field", wltest::WaylandField::Environment{{"ORMIL_PEER_MENU", "1"}});
         ASSERT_TRUE(field->waitFocused());
     }
 
@@ -130,12 +135,17 @@ TEST_F(PortalHotkeyOnKde, HoldingTheBoundKeyRecordsADictationPastedIntoTheWaylan
         log.contains("[Session] Wayland session (KDE): windows X11 on XWayland, hotkeys "
                      "GlobalShortcuts portal"))
         << log.toStdString();
-    // The three shortcuts were offered with the stored keys as the triggers.
+    // KWin binds a modifier held alone on either side and inside its chords:
+    // the default keys, Right Alt and Right Super alone, were offered as the
+    // Menu key alone and with Shift; the chord as stored.
     EXPECT_TRUE(
-        log.contains("binding dictation=Alt_R, translation=Super_R, "
+        log.contains("binding dictation=Menu, translation=SHIFT+Menu, "
                      "paste-last=CTRL+ALT+v"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("paste-last=Ctrl+Alt+V")) << log.toStdString();
+    EXPECT_TRUE(
+        log.contains("[Hotkey] Desktop bound: dictation=Menu, paste-last=Ctrl+Alt+V, "
+                     "translation=Shift+Menu"))
+        << log.toStdString();
     EXPECT_TRUE(log.contains("[FrontmostApp] KWin tells the focused window")) << log.toStdString();
     EXPECT_FALSE(log.contains("[Styles] Wayland session")) << log.toStdString();
 
@@ -143,7 +153,7 @@ TEST_F(PortalHotkeyOnKde, HoldingTheBoundKeyRecordsADictationPastedIntoTheWaylan
     testsupport::runProgram("wl-copy", {"held before"});
     ASSERT_TRUE(testsupport::waitUntil([] { return clipboardText() == "held before"; }));
 
-    ASSERT_NO_FATAL_FAILURE(dictateHolding(kRightAlt));
+    ASSERT_NO_FATAL_FAILURE(dictateHolding(kMenu));
     const QString after = appLog().mid(from);
     EXPECT_EQ(after.count("[Hotkey] PRESSED (translate=false)"), 1) << after.toStdString();
     EXPECT_EQ(after.count("[Hotkey] RELEASED"), 1) << after.toStdString();
@@ -164,6 +174,36 @@ TEST_F(PortalHotkeyOnKde, HoldingTheBoundKeyRecordsADictationPastedIntoTheWaylan
     EXPECT_TRUE(appLog().mid(from).contains(
         "[PerApp] org.ormil.field -> formal (overrides global neutral)"))
         << appLog().mid(from).toStdString();
+}
+
+// Alt belongs to the focused application: Left Alt held, Alt+F opening its
+// menu and Right Alt held reach it as they were pressed, and no dictation
+// starts.
+TEST_F(PortalHotkeyOnKde, AltKeysAndAltChordsReachTheApplicationUntouched) {
+    const qsizetype before = appLog().size();
+    const auto keysSeen = [&] {
+        QStringList seen;
+        for (int key : field->keys()) seen << QString::number(key, 16);
+        return seen.join(' ').toStdString();
+    };
+    const auto hold = [](int key) {
+        return QStringList{QStringLiteral("+%1").arg(key), "s300", QStringLiteral("-%1").arg(key)};
+    };
+    ASSERT_TRUE(fakeKeys(hold(kLeftAlt)));
+    ASSERT_TRUE(fakeKeys({QStringLiteral("+%1").arg(kLeftAlt), QString::number(kF),
+                          QStringLiteral("-%1").arg(kLeftAlt)}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return field->menus() == QStringList{"File"}; }))
+        << keysSeen();
+    ASSERT_TRUE(fakeKeys({QString::number(kEscape)}));
+    ASSERT_TRUE(field->waitFocused());
+    ASSERT_TRUE(fakeKeys(hold(kRightAlt)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return field->keys().count(int(Qt::Key_Alt)) == 3; }))
+        << keysSeen();
+    const QString after = appLog().mid(before);
+    EXPECT_FALSE(after.contains("[Hotkey] PRESSED")) << after.toStdString();
+    EXPECT_FALSE(after.contains("[Audio] record()")) << after.toStdString();
+    EXPECT_EQ(field->text(), "") << "a bare F reached the field";
+    EXPECT_TRUE(service.requests("/transcribe").isEmpty());
 }
 
 // A key that is not a modifier repeats while held, and the desktop repeats

@@ -5,8 +5,11 @@
 // remote-interaction dialog is driven like a keyboard).
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <functional>
+#include <memory>
 
 #include "WaylandDesktop.h"
 #include "fakes/FakeFrontmostApp.h"
@@ -67,6 +70,48 @@ TEST_F(PortalPasteOnGnome, PastedIntoTheWaylandFieldOnceTheUserAllowsItThenClipb
     EXPECT_EQ(clipboard.string(), "keep me");
     EXPECT_EQ(field.focusIns(), focusIns) << "the second paste showed a dialog";
     EXPECT_TRUE(notifier.notices.empty());
+}
+
+// GNOME does not tell which application a Wayland window belongs to:
+// Control-V would be the control character U+0016 in a terminal. Shift+Insert
+// with the text on the clipboard and PRIMARY lands in a terminal (which
+// pastes PRIMARY) and in GTK and Qt fields (the clipboard) alike, and both
+// selections come back.
+TEST_F(PortalPasteOnGnome, AnUnknownApplicationGetsTheTextFromBothSelections) {
+    X11Pasteboard primary{nullptr, nullptr, QClipboard::Selection};
+    paste.setPrimarySelection(&primary);
+    paste.setPasteBothIntoUnknownApps(true);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<wltest::WaylandField>()> start;
+    };
+    const Case cases[] = {
+        {"VTE terminal", wltest::vteTerminal},
+        {"GTK entry", wltest::gtkField},
+        {"Qt field", [] { return std::make_unique<wltest::WaylandField>(); }},
+    };
+    bool asked = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<wltest::WaylandField> target = c.start();
+        ASSERT_TRUE(target->waitFocused());
+        clipboard.setString("keep me");
+        primary.setString("keep my selection");
+        const QString text = QString::fromUtf8("Привет, ") + c.name;
+        paste.insertText(text);
+        if (!asked) {
+            // The first paste asks the user.
+            ASSERT_TRUE(target->waitUnfocused()) << "no dialog";
+            ASSERT_TRUE(wltest::pressKeys({"answer-dialog"}));
+            asked = true;
+        }
+        EXPECT_TRUE(target->waitText(text)) << target->text().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !paste.isInserting(); }));
+        EXPECT_EQ(clipboard.string(), "keep me");
+        EXPECT_EQ(primary.string(), "keep my selection");
+    }
+    EXPECT_TRUE(testsupport::debugLogText().contains(
+        "[Paste] the desktop does not tell the focused application: Shift+Insert"));
 }
 
 TEST_F(PortalPasteOnGnome, RefusedDialogLeavesTheTextOnTheClipboardWithOneNotice) {

@@ -4,6 +4,7 @@
 // Wayland-native text field of another process, and the user's keyboard.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "support/TestSupport.h"
 #include "support/WaylandField.h"
@@ -11,6 +12,17 @@
 namespace wltest {
 
 using ::WaylandField;
+
+// The other toolkits' windows, as Wayland clients: a GTK entry and a
+// terminal (VTE, the widget of GNOME's terminals).
+inline std::unique_ptr<WaylandField> gtkField() {
+    return std::make_unique<WaylandField>(
+        WaylandField::Peer{ORMIL_GTK_FIELD_PEER, {{"GDK_BACKEND", "wayland"}}});
+}
+inline std::unique_ptr<WaylandField> vteTerminal() {
+    return std::make_unique<WaylandField>(
+        WaylandField::Peer{ORMIL_VTE_TERMINAL_PEER, {{"GDK_BACKEND", "wayland"}}});
+}
 
 inline QString desktop() {
     return qEnvironmentVariable("ORMIL_WAYLAND_DESKTOP");
@@ -25,6 +37,5 @@ inline bool pressKeys(const QStringList& specs) {
         testsupport::runProgram(ORMIL_MUTTER_KEYS, specs, &rc);
     return rc == 0;
 }
-
 
 }  // namespace wltest

@@ -144,11 +144,58 @@ void GlobalShortcutsPortal::bind() {
         });
 }
 
+namespace {
+
+// A modifier key held alone, which no desktop binds by its side.
+bool isLoneModifier(const GlobalShortcutsPortal::Shortcut& s) {
+    return s.modifierOnly && s.modifiers == 0 && KeyCodes::modifierFlag(s.keyCode) != 0;
+}
+
+// "SHIFT+Menu" as the Keys tab names keys: "Shift+Menu".
+QString readableTrigger(QString trigger) {
+    return trigger.replace(QLatin1String("SHIFT+"), QLatin1String("Shift+"))
+        .replace(QLatin1String("CTRL+"), QLatin1String("Ctrl+"));
+}
+
+}  // namespace
+
+QMap<QString, QString> GlobalShortcutsPortal::offeredTriggers() const {
+    QMap<QString, QString> offered;
+    QSet<QString> taken;
+    for (const Shortcut& s : m_shortcuts) {
+        if (isLoneModifier(s)) continue;
+        const QString trigger = KeyCodes::triggerText(s.keyCode, s.modifiers);
+        offered.insert(s.id, trigger);
+        taken.insert(trigger);
+    }
+    for (const Shortcut& s : m_shortcuts) {
+        if (!isLoneModifier(s)) continue;
+        for (const char* nearest : {"Menu", "SHIFT+Menu", "CTRL+Menu"}) {
+            const QString trigger = QLatin1String(nearest);
+            if (taken.contains(trigger)) continue;
+            offered.insert(s.id, trigger);
+            taken.insert(trigger);
+            break;
+        }
+    }
+    return offered;
+}
+
+QMap<QString, QString> GlobalShortcutsPortal::substitutes() const {
+    const QMap<QString, QString> offered = offeredTriggers();
+    QMap<QString, QString> out;
+    for (const Shortcut& s : m_shortcuts)
+        if (isLoneModifier(s) && offered.contains(s.id))
+            out.insert(s.id, readableTrigger(offered.value(s.id)));
+    return out;
+}
+
 QVariant GlobalShortcutsPortal::shortcutList() const {
+    const QMap<QString, QString> triggers = offeredTriggers();
     WireShortcuts list;
     for (const Shortcut& s : m_shortcuts) {
         QVariantMap properties{{QStringLiteral("description"), s.description}};
-        const QString trigger = KeyCodes::triggerText(s.keyCode, s.modifiers);
+        const QString trigger = triggers.value(s.id);
         if (!trigger.isEmpty()) properties.insert(QStringLiteral("preferred_trigger"), trigger);
         list.append({s.id, properties});
     }
@@ -156,9 +203,16 @@ QVariant GlobalShortcutsPortal::shortcutList() const {
 }
 
 void GlobalShortcutsPortal::createSession() {
+    const QMap<QString, QString> triggers = offeredTriggers();
     QStringList offered;
-    for (const Shortcut& s : m_shortcuts)
-        offered << s.id + "=" + KeyCodes::triggerText(s.keyCode, s.modifiers);
+    for (const Shortcut& s : m_shortcuts) {
+        offered << s.id + "=" + triggers.value(s.id);
+        if (isLoneModifier(s))
+            debugLog(QStringLiteral("[Hotkey] %1 held alone cannot be bound exactly through the "
+                                    "portal (the desktop would take either side's key, also "
+                                    "inside its chords): offering %2 for %3 instead")
+                         .arg(KeyCodes::triggerText(s.keyCode, 0), triggers.value(s.id), s.id));
+    }
     debugLog(QStringLiteral("[Hotkey] GlobalShortcuts portal v%1: binding %2")
                  .arg(m_version)
                  .arg(offered.join(QStringLiteral(", "))));

@@ -17,7 +17,8 @@ class QDBusPendingCall;
 
 // The hotkeys of a Wayland session, through the desktop's global shortcuts
 // portal: each of the application's shortcuts is offered to the desktop
-// (its stored combination as the preferred trigger), the desktop asks the
+// (its stored combination as the preferred trigger, or the nearest key the
+// desktop binds exactly: see offeredTriggers()), the desktop asks the
 // user to confirm it, and its activation and deactivation come back as the
 // press and release of the stored key, so the hotkey service handles them
 // exactly as X11 key events.
@@ -61,6 +62,18 @@ public:
     // What the desktop bound, by shortcut id ("Ctrl+Alt+D"); a shortcut the
     // desktop has not bound is absent.
     QMap<QString, QString> boundTriggers() const { return m_triggers; }
+    // The trigger offered for each shortcut, by id ("Menu", "CTRL+ALT+v").
+    // A modifier held alone is never offered: a desktop binds a key by
+    // what it means, not by its side (KWin binds Alt_R as either Alt, fires
+    // it inside every Alt chord and keeps the Alt from the application's
+    // menus; Control_R and Shift_R likewise; Super_R never fires). Such a
+    // shortcut is offered the nearest key a desktop binds exactly instead:
+    // the Menu key, beside Right Alt and Right Ctrl, held alone (or with
+    // Shift, then Ctrl, when another shortcut has it).
+    QMap<QString, QString> offeredTriggers() const;
+    // The shortcuts offered another key than their stored one, by id: the
+    // readable name of what was offered ("Menu", "Shift+Menu").
+    QMap<QString, QString> substitutes() const;
     // Opens the desktop's own settings of the application's shortcuts.
     void configureShortcuts();
 

@@ -25,6 +25,15 @@ struct Tone {
     std::function<void(const QString&)> done;
 };
 
+// What the stream asks the sink to hold ahead of the speakers. A stream
+// that starts makes the sink rewind over what it holds, to play the new
+// sound at once; on a sink whose rewind cannot reach everything it rendered
+// ahead (a null sink's monitor, where a recording already took it), the
+// start of the new sound is lost, as much of it as the sink's latency. The
+// tone therefore asks for a short latency and begins with that much silence,
+// so that only silence can be lost.
+constexpr pa_usec_t kLatency = 40 * PA_USEC_PER_MSEC;
+
 void report(const std::function<void(const QString&)>& done, const QString& failure) {
     if (!failure.isEmpty()) {
         std::printf("SoundService: Failed to play tone: %s\n", failure.toUtf8().constData());
@@ -102,6 +111,8 @@ void PulseTonePlayer::play(std::vector<float> samples, int sampleRate) {
     runAsync([server = &m_server, samples = std::move(samples), sampleRate,
               done = onPlayed]() mutable {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), 1};
+        samples.insert(samples.begin(), size_t(pa_usec_to_bytes(kLatency, &spec) / sizeof(float)),
+                       0.0f);
         const pa_usec_t length = pa_usec_t(samples.size()) * PA_USEC_PER_SEC / uint32_t(sampleRate);
         const pa_usec_t limit = length + pa_usec_t(server->timeout().count()) * PA_USEC_PER_MSEC;
         QString failure;
@@ -116,8 +127,14 @@ void PulseTonePlayer::play(std::vector<float> samples, int sampleRate) {
             pa_stream_set_state_callback(stream, onState, tone);
             pa_stream_set_write_callback(stream, onWritable, tone);
             tone->timer = pa_context_rttime_new(c, pa_rtclock_now() + limit, onTimeout, tone);
-            if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
-                                           nullptr) < 0) {
+            pa_buffer_attr attr;
+            attr.maxlength = uint32_t(-1);
+            attr.tlength = uint32_t(pa_usec_to_bytes(kLatency, &spec));
+            attr.prebuf = uint32_t(-1);
+            attr.minreq = uint32_t(-1);
+            attr.fragsize = uint32_t(-1);
+            if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
+                                           nullptr, nullptr) < 0) {
                 failure = streamError(stream);
                 done = release(tone);
             }

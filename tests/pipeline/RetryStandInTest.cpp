@@ -13,7 +13,7 @@
 #include "records/HistoryService.h"
 #include "records/RecordsTestSupport.h"
 #include "records/RetryQueueService.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 #include "service/TranscriptionService.h"
 #include "support/DevService.h"
 #include "support/TestSupport.h"

@@ -24,7 +24,7 @@
 #include "records/RecordsTestSupport.h"
 #include "records/RetryQueueService.h"
 #include "records/TextExpansionService.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 #include "service/ErrorReportService.h"
 #include "fakes/FakeOverlay.h"
 #include "fakes/FakePasteboard.h"

@@ -1,4 +1,4 @@
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 
 #include "core/AppState.h"
 #include "core/OverlayControl.h"

@@ -4,7 +4,7 @@
 #include "core/OverlayControl.h"
 #include "fakes/FakeOverlay.h"
 #include "platform/SettingsStore.h"
-#include "records/TranscriptDelivery.h"
+#include "pipeline/TranscriptDelivery.h"
 
 namespace {
 
