@@ -10,6 +10,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/SettingsStore.h"
+#include "records/FileTranscriptionService.h"
+#include "service/HttpClient.h"
 #include "support/TestSupport.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakePasteboard.h"
@@ -26,6 +28,21 @@ protected:
         context.pasteboard = &pasteboard;
         context.clock = &clock;
         context.dictationHotkeyName = [this] { return hotkeyName; };
+        context.fileTranscription = signedOutFileTranscription();
+    }
+
+    // A file transcription service signed out: the Files page asks nothing
+    // of the network. It lives as long as the process, as a request may
+    // outlive the test.
+    static FileTranscriptionService* signedOutFileTranscription() {
+        static FileTranscriptionService* signedOut = [] {
+            FileTranscriptionService::Collaborators c;
+            c.http = &HttpClient::shared();
+            c.accessToken = [] { return std::optional<QString>(); };
+            c.refresh = [] {};
+            return new FileTranscriptionService(std::move(c));
+        }();
+        return signedOut;
     }
 
     void setLanguage(const QString& code) { SettingsStore::shared().set("interfaceLanguage", code); }

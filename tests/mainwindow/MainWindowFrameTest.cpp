@@ -64,16 +64,6 @@ TEST_F(MainWindowFrame, SidebarListsFilesOnlyWhileTheFeatureIsOn) {
 }
 
 TEST_F(MainWindowFrame, FilesSectionStaysShownWhenItsRowGoesAway) {
-    // The page's service signed out: it asks nothing of the network. It
-    // lives as long as the process, as a request may outlive the test.
-    static FileTranscriptionService* signedOut = [] {
-        FileTranscriptionService::Collaborators c;
-        c.http = &HttpClient::shared();
-        c.accessToken = [] { return std::optional<QString>(); };
-        c.refresh = [] {};
-        return new FileTranscriptionService(std::move(c));
-    }();
-    context.fileTranscription = signedOut;
     appState.setFilesFeatureEnabled(true);
     MainWindowView view(context);
     view.show();
