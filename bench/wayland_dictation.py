@@ -9,7 +9,8 @@ holds the whole text; beside it the command's own time from launch to exit,
 and where the rest goes, from the app's debug log. On GNOME a first dictation,
 not counted, lets the driver answer the desktop's remote-interaction dialog.
 On sway, wtype typing the same text for comparison. Median of 5 per text
-length.
+length. Last, the command alone: 20 stop commands with nothing recording,
+launch to exit, and the machine's load average, which the figures depend on.
 
 Run by bench/wayland_dictation.sh inside scripts/with-wayland-env, which starts
 the stand-in and Ormil and signs in. Arguments: stand-in base URL, debug log,
@@ -216,5 +217,19 @@ for length in (300, 1500):
         print(f"sway, wtype typing the same {length} characters: median "
               f"{statistics.median(wt):.0f} ms (min {min(wt):.0f}, max {max(wt):.0f}); letters "
               f"lost per run {lost}, letters wrong or extra per run {extra}", flush=True)
+
+# The command alone: the launch's whole cost, with nothing recording.
+# Beside it /bin/true, the least any launch costs on this machine now.
+alone = [command("--stop-dictation") for _ in range(20)]
+floor = []
+for _ in range(20):
+    start = time.monotonic()
+    subprocess.run(["/bin/true"], check=True)
+    floor.append((time.monotonic() - start) * 1000)
+load = ", ".join(f"{x:.1f}" for x in os.getloadavg())
+print(f"{name}, `ormil --stop-dictation` with nothing recording, launch to exit: median "
+      f"{statistics.median(alone):.1f} ms over {len(alone)} runs (min {min(alone):.1f}, "
+      f"max {max(alone):.1f}); /bin/true {statistics.median(floor):.1f} ms; load average "
+      f"{load} on {os.cpu_count()} cores", flush=True)
 
 field.kill()

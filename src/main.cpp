@@ -1,41 +1,66 @@
-#include <QApplication>
+// bin/ormil: the launch front. A launch that carries only dictation commands
+// (what a desktop's key binding runs) hands them to the running copy here and
+// exits, without loading Qt or any other library of the application: the
+// key's time to the text includes this launch. Everything else, and whatever
+// the front cannot settle, goes to the application module in lib/.
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include "app/AppServices.h"
-#include "pipeline/DictationCommand.h"
-#include "platform/Allocator.h"
-#include "platform/SessionBackends.h"
-#include "platform/linux/SingleInstance.h"
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "launch/ApplicationModule.h"
+#include "launch/CommandFront.h"
+#include "launch/FlatJson.h"
 
 namespace {
 
-// Whether the launch carries nothing but dictation commands: what a desktop's
-// key binding runs (`ormil --stop-dictation`).
-bool onlyDictationCommands(const QStringList& arguments) {
-    if (arguments.isEmpty()) return false;
-    for (const QString& argument : arguments)
-        if (!DictationCommand::fromArguments({argument})) return false;
-    return true;
+// The module beside the executable's bin/ folder: `exe` is canonical, so its
+// parent's parent is the bundle.
+std::string modulePath(const std::string& exe) {
+    std::string bundle = exe.substr(0, exe.rfind('/'));
+    const size_t slash = bundle.rfind('/');
+    bundle = slash == std::string::npos ? bundle + "/.." : bundle.substr(0, slash);
+    return bundle + "/lib/" + applicationModuleFile;
+}
+
+int runApplication(const std::string& exe, int argc, char** argv, const OrmilFrontResult& front) {
+    const std::string module = modulePath(exe);
+    // Global, as the libraries of an executable are: whatever looks a symbol
+    // up by name finds the application's libraries.
+    void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    if (!handle) {
+        std::fprintf(stderr, "Ormil: the application cannot be loaded (%s)\n", ::dlerror());
+        return 1;
+    }
+    auto entry = reinterpret_cast<OrmilApplicationMain>(::dlsym(handle, ORMIL_APPLICATION_MAIN));
+    if (!entry) {
+        std::fprintf(stderr, "Ormil: %s is not the application module\n", module.c_str());
+        return 1;
+    }
+    return entry(argc, argv, &front);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tuneAllocatorForInteractiveUse();
-    SingleInstance instance(
-        SingleInstance::defaultSocketPath(),
-        SingleInstance::currentIdentity(QString::fromLatin1(AppServices::version())),
-        ProcessControl::system(), Clock::system());
-    // A command for the running copy is handed over before the application
-    // and its windows are made: the key's time to the text includes this
-    // launch. Without a copy to take it, the launch starts as usual.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    if (onlyDictationCommands(arguments)) {
-        if (const auto outcome = instance.handOverBeforeStart(arguments))
-            return *outcome == SingleInstance::Outcome::handedOver ? 0 : 1;
+    using HandOver::FrontContact;
+    const std::string exe = CommandFront::executablePath();
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    OrmilFrontResult front{int(FrontContact::notTried), nullptr};
+    std::string refusal;
+    if (CommandFront::onlyDictationCommands(arguments) && FlatJson::isUtf8(exe)) {
+        if (const auto socketPath = CommandFront::defaultSocketPath()) {
+            const CommandFront::Contact contact = CommandFront::handOver(
+                *socketPath, {::getpid(), exe, ORMIL_VERSION}, arguments);
+            if (contact.found == FrontContact::handedOver) return 0;
+            front.contact = int(contact.found);
+            if (contact.refusal) {
+                refusal = *contact.refusal;
+                front.refusal = refusal.c_str();
+            }
+        }
     }
-    // On a Wayland session the windows stay X11 clients of XWayland.
-    prepareQtPlatformForSession();
-    QApplication app(argc, argv);
-    return AppServices::run(app, instance);
+    return runApplication(exe, argc, argv, front);
 }

@@ -21,10 +21,6 @@ namespace {
 
 AppDelegate* g_shared = nullptr;
 
-QString k(const char* key) {
-    return QString::fromLatin1(key);
-}
-
 bool oneOf(const QString& code, std::initializer_list<const char*> codes) {
     for (const char* c : codes) {
         if (code == QLatin1String(c)) return true;
@@ -105,16 +101,16 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::migrateTone() {
     SettingsStore& s = *m_c.settings;
-    if (s.isString(k("toneStyle")) &&
-        oneOf(*s.string(k("toneStyle")), {"cultured", "casual", "grammar"})) {
-        s.set(k("toneStyle"), QStringLiteral("neutral"));
+    if (s.isString(SettingsKeys::toneStyle) &&
+        oneOf(*s.string(SettingsKeys::toneStyle), {"cultured", "casual", "grammar"})) {
+        s.set(SettingsKeys::toneStyle, QStringLiteral("neutral"));
     }
 }
 
 void AppDelegate::setupFirstLaunchDefaults() {
     ORMIL_ASSERT_MAIN_THREAD();
     SettingsStore& s = *m_c.settings;
-    if (s.boolean(k("firstLaunchDefaultsSet"))) {
+    if (s.boolean(SettingsKeys::firstLaunchDefaultsSet)) {
         debugLog(QStringLiteral("[App] First launch defaults already set"));
         return;
     }
@@ -139,14 +135,14 @@ void AppDelegate::setupFirstLaunchDefaults() {
             : QStringLiteral("en");
     const QString target =
         code == QLatin1String("en") ? QStringLiteral("ru") : QStringLiteral("en");
-    s.setMany({{k("interfaceLanguage"), interface},
-               {k("recognitionLanguage"), recognition},
-               {k("translateTargetLanguage"), target},
-               {k("translateKeyCode"), 54},
-               {k("translateIsModifier"), true},
-               {k("autoSwitchLayout"), true},
-               {k("audioNormalization"), true},
-               {k("firstLaunchDefaultsSet"), true}});
+    s.setMany({{SettingsKeys::interfaceLanguage, interface},
+               {SettingsKeys::recognitionLanguage, recognition},
+               {SettingsKeys::translateTargetLanguage, target},
+               {SettingsKeys::translateKeyCode, 54},
+               {SettingsKeys::translateIsModifier, true},
+               {SettingsKeys::autoSwitchLayout, true},
+               {SettingsKeys::audioNormalization, true},
+               {SettingsKeys::firstLaunchDefaultsSet, true}});
     debugLog(QStringLiteral("[App] Defaults set: interface=") + interface +
              QStringLiteral(" recognition=") + recognition + QStringLiteral(" translate=") +
              target + QStringLiteral(" autoSwitch=true translateHotkey=RightCommand"));
@@ -195,24 +191,24 @@ void AppDelegate::requestPermissions() {
 void AppDelegate::showStartupWindowIfNeeded() {
     ORMIL_ASSERT_MAIN_THREAD();
     SettingsStore& s = *m_c.settings;
-    const bool hasSeenStartupWindow = s.boolean(k("hasSeenStartupWindow"));
+    const bool hasSeenStartupWindow = s.boolean(SettingsKeys::hasSeenStartupWindow);
     if (!m_c.hasAccessToken()) {
         debugLog(QStringLiteral("[App] Не авторизован — показываем окно входа"));
         if (m_c.showLoginWindow) m_c.showLoginWindow();
-        s.set(k("hasSeenStartupWindow"), true);
+        s.set(SettingsKeys::hasSeenStartupWindow, true);
         return;
     }
-    if (!s.contains(k("openWindowOnLaunch"))) s.set(k("openWindowOnLaunch"), true);
-    if (!s.boolean(k("hasSeenOnboarding"))) {
+    if (!s.contains(SettingsKeys::openWindowOnLaunch)) s.set(SettingsKeys::openWindowOnLaunch, true);
+    if (!s.boolean(SettingsKeys::hasSeenOnboarding)) {
         debugLog(QStringLiteral("[App] Первый запуск — показываем онбординг"));
         if (m_c.showOnboardingWindow) m_c.showOnboardingWindow();
-    } else if (!s.boolean(k("openWindowOnLaunch")) && hasSeenStartupWindow) {
+    } else if (!s.boolean(SettingsKeys::openWindowOnLaunch) && hasSeenStartupWindow) {
         return;
     } else {
         debugLog(QStringLiteral("[App] Открываем главное окно при запуске"));
         if (m_c.openMainWindow) m_c.openMainWindow();
     }
-    s.set(k("hasSeenStartupWindow"), true);
+    s.set(SettingsKeys::hasSeenStartupWindow, true);
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {

@@ -162,7 +162,7 @@ void AppWindows::showOnboardingWindow() {
         QPointer<AppWindows> self(this);
         m_onboardingWindow = m_c.makeOnboardingWindow([self] {
             if (!self) return;
-            self->m_c.settings->set(QStringLiteral("hasSeenOnboarding"), true);
+            self->m_c.settings->set(SettingsKeys::hasSeenOnboarding, true);
             self->dismiss(self->m_onboardingWindow);
             self->openMainWindow();
         });

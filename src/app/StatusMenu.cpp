@@ -30,10 +30,6 @@ struct Choice {
     QString (*title)();
 };
 
-QString k(const char* key) {
-    return QString::fromLatin1(key);
-}
-
 int tagOf(const QAction* item) {
     const QVariant tag = item ? item->property(kTagProperty) : QVariant();
     bool ok = false;
@@ -125,8 +121,8 @@ void StatusMenu::rebuildMenu() {
     });
     m_menu->addSeparator();
 
-    const bool toggle = settings.isString(k("recordingMode")) &&
-                        settings.string(k("recordingMode")) == QStringLiteral("toggle");
+    const bool toggle = settings.isString(SettingsKeys::recordingMode) &&
+                        settings.string(SettingsKeys::recordingMode) == QStringLiteral("toggle");
     addDisabled(m_menu,
                 L10n::hotkey() + QStringLiteral(": ") +
                     HotkeyService::displayName(keys.dictation.keyCode, keys.dictation.modifiers,
@@ -134,8 +130,8 @@ void StatusMenu::rebuildMenu() {
                     QStringLiteral(" (") + (toggle ? L10n::toggleRecord() : L10n::pushToTalk()) +
                     QStringLiteral(")"));
     if (keys.translate.keyCode >= 0) {
-        const QString target = settings.isString(k("translateTargetLanguage"))
-                                   ? *settings.string(k("translateTargetLanguage"))
+        const QString target = settings.isString(SettingsKeys::translateTargetLanguage)
+                                   ? *settings.string(SettingsKeys::translateTargetLanguage)
                                    : QStringLiteral("en");
         addDisabled(m_menu,
                     L10n::translateHotkey() + QStringLiteral(": ") +
@@ -224,8 +220,8 @@ void StatusMenu::addClipboardHistory() {
 
 void StatusMenu::addSettingsSubmenus() {
     SettingsStore& settings = *m_c.settings;
-    const auto stored = [&](const char* key, const char* fallback) {
-        return settings.isString(k(key)) ? *settings.string(k(key)) : k(fallback);
+    const auto stored = [&](const SettingsKey& key) {
+        return settings.isString(key) ? *settings.string(key) : key.defaultValue().toString();
     };
     const auto addChoices = [&](QMenu* sub, const std::vector<std::pair<QString, QString>>& items,
                                 const QString& current, void (StatusMenu::*action)(QAction*)) {
@@ -246,7 +242,7 @@ void StatusMenu::addSettingsSubmenus() {
     for (const auto& [code, name] : recognitionLanguageNames())
         languages.emplace_back(QString::fromLatin1(code), QString::fromUtf8(name));
     addChoices(addSubmenu(L10n::language()), languages,
-               stored("recognitionLanguage", "ru"), &StatusMenu::setLanguage);
+               stored(SettingsKeys::recognitionLanguage), &StatusMenu::setLanguage);
     addChoices(addSubmenu(L10n::toneStyle()),
                {{"none", L10n::toneNone()},
                 {"neutral", L10n::toneNeutral()},
@@ -255,10 +251,10 @@ void StatusMenu::addSettingsSubmenus() {
                 {"summary", L10n::toneSummary()},
                 {"theses", L10n::toneTheses()},
                 {"formal", L10n::toneFormal()}},
-               stored("toneStyle", "none"), &StatusMenu::setTone);
+               stored(SettingsKeys::toneStyle), &StatusMenu::setTone);
 
     QMenu* ducking = addSubmenu(L10n::audioDucking());
-    const qint64 duckLevel = settings.integerOrDefault(k("audioDucking"));
+    const qint64 duckLevel = settings.integerOrDefault(SettingsKeys::audioDucking);
     const std::pair<int, QString> duckItems[] = {
         {0, L10n::duckNone()}, {1, L10n::duckPartial()}, {2, L10n::duckFull()}};
     auto* duckGroup = new QActionGroup(ducking);
@@ -273,14 +269,14 @@ void StatusMenu::addSettingsSubmenus() {
 
     QAction* layout = m_menu->addAction(L10n::autoSwitchLayout());
     layout->setCheckable(true);
-    layout->setChecked(settings.boolOrDefault(k("autoSwitchLayout")));
+    layout->setChecked(settings.boolOrDefault(SettingsKeys::autoSwitchLayout));
     connect(layout, &QAction::triggered, this, &StatusMenu::toggleAutoSwitchLayout);
 
     QAction* normalize = m_menu->addAction(L10n::audioNormalization());
     normalize->setCheckable(true);
     // Absent or not a Boolean counts as on.
-    normalize->setChecked(!settings.isBool(k("audioNormalization")) ||
-                          settings.value(k("audioNormalization")).toBool());
+    normalize->setChecked(!settings.isBool(SettingsKeys::audioNormalization) ||
+                          settings.value(SettingsKeys::audioNormalization).toBool());
     connect(normalize, &QAction::triggered, this, &StatusMenu::toggleAudioNormalization);
 
     addChoices(addSubmenu(L10n::audioQuality()),
@@ -288,7 +284,7 @@ void StatusMenu::addSettingsSubmenus() {
                 {"balanced", L10n::audioQualityBalanced()},
                 {"high", L10n::audioQualityHigh()},
                 {"best", L10n::audioQualityBest()}},
-               stored("audioQuality", "balanced"), &StatusMenu::selectAudioQuality);
+               stored(SettingsKeys::audioQuality), &StatusMenu::selectAudioQuality);
 }
 
 QString StatusMenu::targetLanguageName(const QString& code) {
@@ -354,36 +350,36 @@ void StatusMenu::copyClipboardItem(QAction* item) {
 
 void StatusMenu::setLanguage(QAction* item) {
     ORMIL_ASSERT_MAIN_THREAD();
-    if (const auto value = representedString(item)) storeAndPush(k("recognitionLanguage"), *value);
+    if (const auto value = representedString(item)) storeAndPush(SettingsKeys::recognitionLanguage, *value);
 }
 
 void StatusMenu::setTone(QAction* item) {
     ORMIL_ASSERT_MAIN_THREAD();
-    if (const auto value = representedString(item)) storeAndPush(k("toneStyle"), *value);
+    if (const auto value = representedString(item)) storeAndPush(SettingsKeys::toneStyle, *value);
 }
 
 void StatusMenu::selectAudioQuality(QAction* item) {
     ORMIL_ASSERT_MAIN_THREAD();
-    if (const auto value = representedString(item)) storeAndPush(k("audioQuality"), *value);
+    if (const auto value = representedString(item)) storeAndPush(SettingsKeys::audioQuality, *value);
 }
 
 void StatusMenu::setDucking(QAction* item) {
     ORMIL_ASSERT_MAIN_THREAD();
     const int tag = tagOf(item);
     if (tag < 0) return;
-    storeAndPush(k("audioDucking"), tag);
+    storeAndPush(SettingsKeys::audioDucking, tag);
 }
 
 void StatusMenu::toggleAutoSwitchLayout() {
     ORMIL_ASSERT_MAIN_THREAD();
-    storeAndPush(k("autoSwitchLayout"), !m_c.settings->boolOrDefault(k("autoSwitchLayout")));
+    storeAndPush(SettingsKeys::autoSwitchLayout, !m_c.settings->boolOrDefault(SettingsKeys::autoSwitchLayout));
 }
 
 void StatusMenu::toggleAudioNormalization() {
     ORMIL_ASSERT_MAIN_THREAD();
-    const bool isOn = !m_c.settings->isBool(k("audioNormalization")) ||
-                      m_c.settings->value(k("audioNormalization")).toBool();
-    storeAndPush(k("audioNormalization"), !isOn);
+    const bool isOn = !m_c.settings->isBool(SettingsKeys::audioNormalization) ||
+                      m_c.settings->value(SettingsKeys::audioNormalization).toBool();
+    storeAndPush(SettingsKeys::audioNormalization, !isOn);
 }
 
 void StatusMenu::checkForUpdates() {

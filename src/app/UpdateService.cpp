@@ -33,6 +33,7 @@
 #include "service/HttpClient.h"
 #include "service/HttpServiceConfig.h"
 #include "platform/Required.h"
+#include "platform/SharedInstance.h"
 
 namespace {
 
@@ -145,28 +146,27 @@ QString UpdateService::installedBundlePath() {
 
 // ------------------------------------------------------------------ service
 
+namespace {
+SharedInstance<UpdateService> g_shared("UpdateService");
+}
+
 UpdateService& UpdateService::shared() {
-    static UpdateService* service = [] {
-        Collaborators c;
-        c.http = &HttpClient::shared();
-        c.settings = &SettingsStore::shared();
-        return new UpdateService(std::move(c));
-    }();
-    return *service;
+    return g_shared.get();
+}
+
+void UpdateService::wireShared(std::function<UpdateService*()> make) {
+    g_shared.install(std::move(make));
 }
 
 UpdateService::UpdateService(Collaborators c, QObject* parent)
     : QObject(parent), m_c(std::move(c)) {
-    requireCollaborators("UpdateService", "http", m_c.http, "settings", m_c.settings);
+    requireCollaborators("UpdateService", "http", m_c.http, "settings", m_c.settings, "report",
+                         m_c.report);
     if (m_c.currentVersion.isEmpty()) {
         const QString v = QCoreApplication::applicationVersion();
         m_c.currentVersion = v.isEmpty() ? QStringLiteral("0.0.0") : v;
     }
     if (m_c.manifestURLs.isEmpty()) m_c.manifestURLs = manifestMirrors();
-    if (!m_c.report)
-        m_c.report = [](const QString& code, const QString& message, const QJsonObject& context) {
-            ErrorReportService::shared().report(QStringLiteral("update"), code, message, context);
-        };
     if (!m_c.schedule)
         m_c.schedule = [this](double seconds, bool repeating, std::function<void()> fn) {
             auto* timer = new QTimer(this);

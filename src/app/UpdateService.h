@@ -45,14 +45,14 @@ public:
     static constexpr double wakeDelay = 30;
 
     struct Collaborators {
-        HttpClient* http = nullptr;            // default HttpClient::shared()
-        SettingsStore* settings = nullptr;     // default SettingsStore::shared()
+        HttpClient* http = nullptr;            // required
+        SettingsStore* settings = nullptr;     // required
         UpdatePresenter* presenter = nullptr;  // default: widgets, made on first use
         // The running version; default the build's.
         QString currentVersion;
         // The manifest mirrors in order; default manifestMirrors().
         QStringList manifestURLs;
-        // The update reports; default ErrorReportService::shared().report(...).
+        // The update reports (category "update"); required.
         std::function<void(const QString& code, const QString& message, const QJsonObject& context)>
             report;
         // Runs fn after seconds (once, or every `seconds` when repeating);
@@ -77,7 +77,10 @@ public:
         QString bashProgram = QStringLiteral("bash");
     };
 
+    // The process-wide service, made at its first use as the application
+    // wired it with wireShared().
     static UpdateService& shared();
+    static void wireShared(std::function<UpdateService*()> make);
     explicit UpdateService(Collaborators collaborators, QObject* parent = nullptr);
     ~UpdateService() override;
 

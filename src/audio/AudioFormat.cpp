@@ -86,7 +86,7 @@ QByteArray AudioFormat::createWAVChunk(const QByteArray& data, qint64 dataOffset
 }
 
 int AudioFormat::opusBitrate(const SettingsStore& settings) {
-    const QString quality = settings.stringOrDefault("audioQuality");
+    const QString quality = settings.stringOrDefault(SettingsKeys::audioQuality);
     if (quality == "fast") return 16000;
     if (quality == "high") return 48000;
     if (quality == "best") return 64000;

@@ -65,7 +65,7 @@ QByteArray normalizeAudio(const QByteArray& wav) {
 }
 
 void normalizeWAVFileIfNeeded(const QString& path, const SettingsStore& settings) {
-    const QJsonValue enabled = settings.value("audioNormalization");
+    const QJsonValue enabled = settings.value(SettingsKeys::audioNormalization);
     if (enabled.isBool() && !enabled.toBool()) {
         debugLog("[Audio] Audio normalization disabled, skipping");
         return;

@@ -25,14 +25,14 @@ AppState::AppState(SettingsStore& settings, TokenReader tokenReader)
     if (QCoreApplication* app = QCoreApplication::instance()) {
         if (thread() != app->thread()) moveToThread(app->thread());
     }
-    m_lastTranscribedText = m_settings.string("lastTranscribedText").value_or(QString());
+    m_lastTranscribedText = m_settings.string(SettingsKeys::lastTranscribedText).value_or(QString());
     loadAuthState();
 }
 
 void AppState::setLastTranscribedText(const QString& text) {
     if (text != m_lastTranscribedText) {
         m_lastTranscribedText = text;
-        m_settings.set("lastTranscribedText", text);
+        m_settings.set(SettingsKeys::lastTranscribedText, text);
     }
     emit lastTranscribedTextChanged();
 }

@@ -33,7 +33,7 @@ QString filled(const QString& text, const QStringList& args) {
 }  // namespace
 
 QString L10n::currentLanguage() {
-    const QJsonValue v = SettingsStore::shared().value(QStringLiteral("interfaceLanguage"));
+    const QJsonValue v = SettingsStore::shared().value(SettingsKeys::interfaceLanguage);
     return v.isString() ? v.toString() : QStringLiteral("en");
 }
 

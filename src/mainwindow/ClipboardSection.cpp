@@ -1,13 +1,12 @@
 #include "mainwindow/ClipboardSection.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include "core/L10n.h"
 #include "ui/EmptyState.h"
-#include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/RecordList.h"
+#include "ui/RecordListPage.h"
 #include "ui/Texts.h"
 
 using ClipboardItem = ClipboardHistoryService::ClipboardItem;
@@ -35,8 +34,11 @@ ListRow ClipboardRow::describe(const ClipboardItem& item, bool isExpanded) {
     ListPart text = ListPart::label(item.text);
     text.fill = true;
     text.maxLines = isExpanded ? 0 : 2;
+    text.selectable = true;
     row.lines << ListLine{{text}};
     row.accessibleText = item.text;
+    row.expandable = true;
+    row.expanded = isExpanded;
     return row;
 }
 
@@ -44,27 +46,14 @@ ListRow ClipboardRow::describe(const ClipboardItem& item, bool isExpanded) {
 
 ClipboardSection::ClipboardSection(const MainWindowContext& context, QWidget* parent)
     : Page(parent), m_c(context) {
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* header = new QVBoxLayout;
-    header->setContentsMargins(Metrics::listInset, Metrics::sectionGap, Metrics::listInset,
-                               Metrics::sectionGap);
-    header->setSpacing(Metrics::tightGap);
-    m_title = Labels::create({}, TextStyle::Title2, QFont::Bold, this);
-    m_subtitle = Labels::create({}, TextStyle::Caption, this, true);
-    m_subtitle->setWordWrap(true);
-    header->addWidget(m_title);
-    header->addWidget(m_subtitle);
-    page->addLayout(header);
-    page->addWidget(Labels::divider(this));
-
-    m_list = new RecordList(QStringLiteral("doc.on.clipboard"), this);
+    RecordListPage page(this);
+    page.addHeader(nullptr, true);
+    m_title = page.title();
+    m_subtitle = page.subtitle();
+    m_list = page.addList(QStringLiteral("doc.on.clipboard"));
     m_model = new ListRowsModel(this);
     m_list->view()->setModel(m_model);
     connect(m_list->view(), &RecordListView::triggered, this, &ClipboardSection::triggered);
-    page->addWidget(m_list, 1);
     refresh();
     rebuildList();
 }

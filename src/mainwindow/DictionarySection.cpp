@@ -14,6 +14,7 @@
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/RecordList.h"
+#include "ui/RecordListPage.h"
 #include "ui/SearchField.h"
 #include "ui/Texts.h"
 #include "ui/Typography.h"
@@ -80,33 +81,15 @@ void DictEntrySheet::save() {
 
 DictionarySection::DictionarySection(const MainWindowContext& context, QWidget* parent)
     : Page(parent), m_c(context) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(Metrics::listInset, Metrics::sectionGap, Metrics::listInset,
-                               Metrics::sectionGap);
-    m_title = Labels::create({}, TextStyle::Title2, QFont::Bold, this);
-    m_add = new QPushButton(this);
-    m_add->setIcon(Icons::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)));
-    m_add->setDefault(true);
-    header->addWidget(m_title);
-    header->addStretch();
-    header->addWidget(m_add);
-    layout->addLayout(header);
-
-    m_search = new SearchField(this);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(Metrics::listInset, 0, Metrics::listInset, Metrics::itemGap);
-    searchRow->addWidget(m_search);
-    layout->addLayout(searchRow);
-    layout->addWidget(Labels::divider(this));
-
-    m_list = new RecordList(QStringLiteral("book.closed"), this);
+    RecordListPage page(this);
+    m_add = page.makeAddButton();
+    page.addHeader(m_add);
+    m_title = page.title();
+    m_search = page.addSearch();
+    m_list = page.addList(QStringLiteral("book.closed"));
     m_empty = m_list->emptyState();
     m_model = new ListRowsModel(this);
     m_list->view()->setModel(m_model);
-    layout->addWidget(m_list, 1);
     connect(m_list->view(), &RecordListView::triggered, this, &DictionarySection::triggered);
 
     connect(m_add, &QPushButton::clicked, this, &DictionarySection::openAddSheet);

@@ -13,6 +13,7 @@
 
 #include "core/L10n.h"
 #include "platform/Pasteboard.h"
+#include "platform/Required.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "records/FileUpload.h"
@@ -76,11 +77,15 @@ ListRow FileJobRow::describe(const FileJob& job, bool isExpanded) {
         ListPart shown = ListPart::label(text);
         shown.fill = true;
         shown.maxLines = isExpanded ? 0 : 2;
+        shown.selectable = true;
         if (job.status == QLatin1String("error")) shown.color = Colors::red();
         row.lines << ListLine{{shown}};
     }
-    if (job.status == QLatin1String("done") || job.status == QLatin1String("error"))
+    if (job.status == QLatin1String("done") || job.status == QLatin1String("error")) {
         row.clickAction = toggleAction;
+        row.expandable = true;
+        row.expanded = isExpanded;
+    }
     row.accessibleText = job.filename + QStringLiteral(", ") + statusText(job);
     return row;
 }
@@ -105,8 +110,8 @@ void FilesSection::setFileChooser(FileChooser chooser) {
 FilesSection::FilesSection(const MainWindowContext& context, QWidget* parent)
     : Page(parent),
       m_context(context),
-      m_service(context.fileTranscription ? context.fileTranscription
-                                          : &FileTranscriptionService::shared()) {
+      m_service(context.fileTranscription) {
+    requireCollaborator(m_service, "FilesSection", "fileTranscription");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -320,7 +325,7 @@ void FilesSection::selectFile() {
     }
     QString language = QStringLiteral("ru");
     if (m_context.settings) {
-        if (auto stored = m_context.settings->string(QStringLiteral("recognitionLanguage")))
+        if (auto stored = m_context.settings->string(SettingsKeys::recognitionLanguage))
             language = *stored;
     }
     m_service->fileUpload().start(*path, video, limitMb, language);

@@ -18,6 +18,7 @@
 #include "ui/EmptyState.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
+#include "ui/RecordListPage.h"
 #include "ui/SearchField.h"
 #include "ui/Texts.h"
 #include "ui/Typography.h"
@@ -217,29 +218,13 @@ ListRow HistoryListModel::rowAt(int row) const {
 HistorySection::HistorySection(const MainWindowContext& context, QWidget* parent)
     : Page(parent), m_c(context) {
     requireCollaborator(m_c.pasteboard, "HistorySection", "pasteboard");
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(Metrics::listInset, Metrics::sectionGap, Metrics::listInset,
-                               Metrics::groupGap);
-    m_title = Labels::create({}, TextStyle::Title2, QFont::Bold, this);
+    RecordListPage page(this);
     m_clearAll = redTextButton(TextStyle::Body, this);
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
-    header->addWidget(m_title);
-    header->addStretch(1);
-    header->addWidget(m_clearAll);
-    page->addLayout(header);
-
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(Metrics::listInset, 0, Metrics::listInset, Metrics::itemGap);
-    m_search = new SearchField(this);
-    searchRow->addWidget(m_search);
-    page->addLayout(searchRow);
-    page->addWidget(Labels::divider(this));
-
-    m_list = new RecordList(QStringLiteral("mic.slash"), this);
+    page.addHeader(m_clearAll, false, Metrics::groupGap);
+    m_title = page.title();
+    m_search = page.addSearch();
+    m_list = page.addList(QStringLiteral("mic.slash"));
     m_model = new HistoryListModel(this);
     if (m_c.retryQueue) {
         RetryQueueService* queue = m_c.retryQueue;
@@ -249,7 +234,6 @@ HistorySection::HistorySection(const MainWindowContext& context, QWidget* parent
         connect(queue, &RetryQueueService::queueChanged, this, &HistorySection::queueChanged);
     }
     m_list->view()->setModel(m_model);
-    page->addWidget(m_list, 1);
 
     connect(m_clearAll, &QPushButton::clicked, this, &HistorySection::clearAll);
     connect(m_search, &SearchField::textChanged, this, &HistorySection::loadData);

@@ -78,7 +78,7 @@ MainWindowView::MainWindowView(MainWindowContext context, QWidget* parent)
     }
     if (m_context.settings) {
         connect(m_context.settings, &SettingsStore::changed, this, [this](const QString& key) {
-            if (key == QLatin1String("interfaceLanguage")) rebuildSidebar();
+            if (key == SettingsKeys::interfaceLanguage) rebuildSidebar();
         });
     }
     if (m_context.appState) {

@@ -15,7 +15,7 @@
 namespace PerAppStyles {
 
 namespace {
-const QString kKey = QStringLiteral("perAppStyles");
+const QString kKey = SettingsKeys::perAppStyles;
 
 template <typename T>
 void sortByName(QList<T>& list, const QString& language,

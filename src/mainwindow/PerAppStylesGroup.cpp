@@ -24,7 +24,7 @@
 using namespace PerAppStyles;
 
 namespace {
-const QString kEnabledKey = QStringLiteral("perAppStylesEnabled");
+const QString kEnabledKey = SettingsKeys::perAppStylesEnabled;
 constexpr int kNameWidth = 170;
 constexpr int kMenuMaxWidth = 260;
 
@@ -87,7 +87,7 @@ PerAppStylesGroup::PerAppStylesGroup(SettingsStore& store, RunningApps& running,
         if (on) refreshRunningApps();
     });
     connect(&m_store, &SettingsStore::changed, this, [this](const QString& key) {
-        if (key == kEnabledKey || key == u"perAppStyles" || key == u"interfaceLanguage") refresh();
+        if (key == kEnabledKey || key == SettingsKeys::perAppStyles || key == SettingsKeys::interfaceLanguage) refresh();
     });
     // Applications that start, stop or get the focus; read only while the
     // group is seen (it reads them again when it appears).

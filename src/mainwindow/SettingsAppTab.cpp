@@ -36,12 +36,12 @@ SettingsAppTab::SettingsAppTab(const MainWindowContext& context, QWidget* parent
     m_app = new QGroupBox(this);
     auto* app = SettingsLayout::groupStack(m_app, 8);
     m_launchAtLogin = new Switch(m_app);
-    m_launchAtLogin->setObjectName(QStringLiteral("launchAtLogin"));
+    m_launchAtLogin->setObjectName(SettingsKeys::launchAtLogin);
     app->addWidget(m_launchAtLogin);
     auto* reports = new QVBoxLayout;
     reports->setSpacing(Metrics::lineGap);
     m_errorReports = new Switch(m_app);
-    m_errorReports->setObjectName(QStringLiteral("sendErrorReports"));
+    m_errorReports->setObjectName(SettingsKeys::sendErrorReports);
     reports->addWidget(m_errorReports);
     auto* noteRow = new QHBoxLayout;
     noteRow->addSpacing(Metrics::pageMargin);
@@ -75,7 +75,7 @@ SettingsAppTab::SettingsAppTab(const MainWindowContext& context, QWidget* parent
 
     connect(m_launchAtLogin, &Switch::toggled, this, &SettingsAppTab::launchAtLoginChanged);
     SettingsBinding::writeOnToggle(m_errorReports, *m_context.settings,
-                                   QStringLiteral("sendErrorReports"));
+                                   SettingsKeys::sendErrorReports);
 }
 
 void SettingsAppTab::launchAtLoginChanged(bool on) {
@@ -83,7 +83,7 @@ void SettingsAppTab::launchAtLoginChanged(bool on) {
     const bool done = on ? Autostart::enable(QCoreApplication::applicationFilePath(), &error)
                          : Autostart::disable(&error);
     if (done) {
-        m_context.settings->set(QStringLiteral("launchAtLogin"), on);
+        m_context.settings->set(SettingsKeys::launchAtLogin, on);
         return;
     }
     debugLog(QStringLiteral("[Settings] SMAppService error: ") + error);
@@ -98,13 +98,13 @@ void SettingsAppTab::refresh() {
     {
         const QSignalBlocker blocker(m_launchAtLogin);
         m_launchAtLogin->setChecked(
-            SettingsBinding::boolean(store, QStringLiteral("launchAtLogin")));
+            SettingsBinding::boolean(store, SettingsKeys::launchAtLogin));
     }
     Texts::set(m_launchAtLogin, L10n::launchAtLogin());
     {
         const QSignalBlocker blocker(m_errorReports);
         m_errorReports->setChecked(
-            SettingsBinding::boolean(store, QStringLiteral("sendErrorReports")));
+            SettingsBinding::boolean(store, SettingsKeys::sendErrorReports));
     }
     Texts::set(m_errorReports, L10n::sendErrorReports());
     Texts::set(m_errorReportsNote, L10n::sendErrorReportsDesc());

@@ -53,7 +53,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     m_modeLabel = SettingsLayout::rowLabel(m_dictation.box);
     modeRow->addWidget(m_modeLabel);
     m_mode = new SegmentedControl(m_dictation.box);
-    m_mode->setObjectName(QStringLiteral("recordingMode"));
+    m_mode->setObjectName(SettingsKeys::recordingMode);
     m_modeLabel->setBuddy(m_mode);
     modeRow->addWidget(m_mode);
     modeRow->addStretch();
@@ -68,7 +68,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     auto* openStack = new QVBoxLayout;
     openStack->setSpacing(Metrics::lineGap);
     m_openWindow = new Switch(this);
-    m_openWindow->setObjectName(QStringLiteral("openWindowOnLaunch"));
+    m_openWindow->setObjectName(SettingsKeys::openWindowOnLaunch);
     openStack->addWidget(m_openWindow);
     m_openWindowCaption = SettingsLayout::caption(this);
     openStack->addWidget(m_openWindowCaption);
@@ -80,7 +80,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     m_translateToLabel = SettingsLayout::rowLabel(m_translate.box);
     translateRow->addWidget(m_translateToLabel);
     m_translateTo = new QComboBox(m_translate.box);
-    m_translateTo->setObjectName(QStringLiteral("translateTargetLanguage"));
+    m_translateTo->setObjectName(SettingsKeys::translateTargetLanguage);
     m_translateToLabel->setBuddy(m_translateTo);
     translateRow->addWidget(m_translateTo);
     translateRow->addStretch();
@@ -95,10 +95,10 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     SettingsStore& store = *m_context.settings;
     connect(m_mode, &SegmentedControl::currentIndexChanged, this, [&store](int index) {
         if (index >= 0 && index < kModes.size())
-            store.set(QStringLiteral("recordingMode"), kModes[index]);
+            store.set(SettingsKeys::recordingMode, kModes[index]);
     });
-    SettingsBinding::writeOnToggle(m_openWindow, store, QStringLiteral("openWindowOnLaunch"));
-    SettingsBinding::writeOnPick(m_translateTo, store, QStringLiteral("translateTargetLanguage"));
+    SettingsBinding::writeOnToggle(m_openWindow, store, SettingsKeys::openWindowOnLaunch);
+    SettingsBinding::writeOnPick(m_translateTo, store, SettingsKeys::translateTargetLanguage);
 
     connect(m_dictation.change, &QPushButton::clicked, this,
             &SettingsKeysTab::toggleDictationCapture);
@@ -223,7 +223,7 @@ void SettingsKeysTab::refresh() {
     Texts::set(m_modeLabel, L10n::recordingMode());
     const QStringList modeTitles{L10n::pushToTalk(), L10n::toggleRecord()};
     if (m_mode->titles() != modeTitles) m_mode->setTitles(modeTitles);
-    const QString mode = SettingsBinding::string(store, QStringLiteral("recordingMode"));
+    const QString mode = SettingsBinding::string(store, SettingsKeys::recordingMode);
     {
         const QSignalBlocker blocker(m_mode);
         m_mode->setCurrentIndex(int(kModes.indexOf(mode)));
@@ -234,7 +234,7 @@ void SettingsKeysTab::refresh() {
     {
         const QSignalBlocker blocker(m_openWindow);
         m_openWindow->setChecked(
-            SettingsBinding::boolean(store, QStringLiteral("openWindowOnLaunch")));
+            SettingsBinding::boolean(store, SettingsKeys::openWindowOnLaunch));
     }
     Texts::set(m_openWindow, L10n::openWindowOnLaunch());
     Texts::set(m_openWindowCaption, L10n::openWindowOnLaunchDesc());
@@ -242,7 +242,7 @@ void SettingsKeysTab::refresh() {
     Texts::set(m_translateToLabel, L10n::translateTo());
     SettingsBinding::showChoices(
         m_translateTo, translateTargets(),
-        SettingsBinding::string(store, QStringLiteral("translateTargetLanguage")));
+        SettingsBinding::string(store, SettingsKeys::translateTargetLanguage));
     // Each group's buttons read alike ("Change Hotkey", "Reset"): a screen
     // reader hears which hotkey they act on, and the key it is now.
     for (const Group* g : {&m_dictation, &m_translate, &m_pasteLast}) {

@@ -57,29 +57,29 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     m_duckingLabel = SettingsLayout::rowLabel(m_audio);
     duckingRow->addWidget(m_duckingLabel);
     m_ducking = new SegmentedControl(m_audio);
-    m_ducking->setObjectName(QStringLiteral("audioDucking"));
+    m_ducking->setObjectName(SettingsKeys::audioDucking);
     m_duckingLabel->setBuddy(m_ducking);
     duckingRow->addWidget(m_ducking);
     duckingRow->addStretch();
     audio->addLayout(duckingRow);
-    m_duckingLevel = makeLevel(QStringLiteral("duckingLevel"), m_audio);
+    m_duckingLevel = makeLevel(SettingsKeys::duckingLevel, m_audio);
     audio->addWidget(m_duckingLevel.row);
 
-    m_sound = toggle(QStringLiteral("soundEnabled"), m_audio);
+    m_sound = toggle(SettingsKeys::soundEnabled, m_audio);
     audio->addWidget(m_sound);
-    m_volume = makeLevel(QStringLiteral("soundVolume"), m_audio);
+    m_volume = makeLevel(SettingsKeys::soundVolume, m_audio);
     audio->addWidget(m_volume.row);
 
-    m_overlay = toggle(QStringLiteral("overlayEnabled"), m_audio);
+    m_overlay = toggle(SettingsKeys::overlayEnabled, m_audio);
     audio->addWidget(m_overlay);
-    m_hideWhenIdle = toggle(QStringLiteral("overlayHideWhenIdle"), m_audio);
+    m_hideWhenIdle = toggle(SettingsKeys::overlayHideWhenIdle, m_audio);
     auto* hideRow = new QHBoxLayout;
     hideRow->addSpacing(Metrics::pageMargin);
     hideRow->addWidget(m_hideWhenIdle);
     audio->addLayout(hideRow);
-    m_autoSwitch = toggle(QStringLiteral("autoSwitchLayout"), m_audio);
+    m_autoSwitch = toggle(SettingsKeys::autoSwitchLayout, m_audio);
     audio->addWidget(m_autoSwitch);
-    m_normalization = toggle(QStringLiteral("audioNormalization"), m_audio);
+    m_normalization = toggle(SettingsKeys::audioNormalization, m_audio);
     audio->addWidget(m_normalization);
 
     auto* qualityStack = new QVBoxLayout;
@@ -89,7 +89,7 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     m_qualityLabel = Labels::create({}, TextStyle::Body, m_audio);
     qualityRow->addWidget(m_qualityLabel);
     m_quality = new QComboBox(m_audio);
-    m_quality->setObjectName(QStringLiteral("audioQuality"));
+    m_quality->setObjectName(SettingsKeys::audioQuality);
     m_qualityLabel->setBuddy(m_quality);
     m_quality->setFixedWidth(180);
     qualityRow->addWidget(m_quality);
@@ -103,7 +103,7 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     m_microphoneLabel = SettingsLayout::rowLabel(m_audio);
     microphoneRow->addWidget(m_microphoneLabel);
     m_microphone = new QComboBox(m_audio);
-    m_microphone->setObjectName(QStringLiteral("selectedMicrophone"));
+    m_microphone->setObjectName(SettingsKeys::selectedMicrophone);
     m_microphoneLabel->setBuddy(m_microphone);
     m_microphone->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     microphoneRow->addWidget(m_microphone);
@@ -114,18 +114,18 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     layout->addStretch();
 
     connect(m_ducking, &SegmentedControl::currentIndexChanged, this, [&store](int index) {
-        if (index >= 0) store.set(QStringLiteral("audioDucking"), index);
+        if (index >= 0) store.set(SettingsKeys::audioDucking, index);
     });
     // The slider moves in steps of 5: its positions are the multiples.
     connect(m_duckingLevel.slider, &QSlider::valueChanged, this, [&store](int position) {
-        store.set(QStringLiteral("duckingLevel"), position * kSliderStep);
+        store.set(SettingsKeys::duckingLevel, position * kSliderStep);
     });
     connect(m_volume.slider, &QSlider::valueChanged, this, [&store](int position) {
-        store.set(QStringLiteral("soundVolume"), double(position * kSliderStep));
+        store.set(SettingsKeys::soundVolume, double(position * kSliderStep));
     });
-    SettingsBinding::writeOnToggle(m_sound, store, QStringLiteral("soundEnabled"));
-    SettingsBinding::writeOnToggle(m_overlay, store, QStringLiteral("overlayEnabled"));
-    SettingsBinding::writeOnToggle(m_hideWhenIdle, store, QStringLiteral("overlayHideWhenIdle"));
+    SettingsBinding::writeOnToggle(m_sound, store, SettingsKeys::soundEnabled);
+    SettingsBinding::writeOnToggle(m_overlay, store, SettingsKeys::overlayEnabled);
+    SettingsBinding::writeOnToggle(m_hideWhenIdle, store, SettingsKeys::overlayHideWhenIdle);
     // The idle pill applies the new choice at once (hides or shows itself);
     // in any other state the overlay applies it when it returns to idle.
     connect(m_hideWhenIdle, &Switch::toggled, this, [this] {
@@ -133,10 +133,10 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
         if (overlay && overlay->modelState() == OverlayState::idle)
             overlay->show(OverlayState::idle);
     });
-    SettingsBinding::writeOnToggle(m_autoSwitch, store, QStringLiteral("autoSwitchLayout"));
-    SettingsBinding::writeOnToggle(m_normalization, store, QStringLiteral("audioNormalization"));
-    SettingsBinding::writeOnPick(m_quality, store, QStringLiteral("audioQuality"));
-    SettingsBinding::writeOnPick(m_microphone, store, QStringLiteral("selectedMicrophone"));
+    SettingsBinding::writeOnToggle(m_autoSwitch, store, SettingsKeys::autoSwitchLayout);
+    SettingsBinding::writeOnToggle(m_normalization, store, SettingsKeys::audioNormalization);
+    SettingsBinding::writeOnPick(m_quality, store, SettingsKeys::audioQuality);
+    SettingsBinding::writeOnPick(m_microphone, store, SettingsKeys::selectedMicrophone);
 
     if (m_context.microphones) {
         // Devices that come and go while the page is open show at once; the
@@ -200,13 +200,13 @@ void SettingsSoundTab::loadMicrophones() {
 void SettingsSoundTab::applyMicrophones(const std::optional<QList<MicrophoneDevice>>& listed) {
     m_microphones = listed.value_or(QList<MicrophoneDevice>{});
     SettingsStore& store = *m_context.settings;
-    const QString selected = SettingsBinding::string(store, QStringLiteral("selectedMicrophone"));
+    const QString selected = SettingsBinding::string(store, SettingsKeys::selectedMicrophone);
     // A list the audio server did not give says nothing about the chosen
     // device: the choice is kept until a listing shows it gone.
     if (listed && !selected.isEmpty() &&
         std::none_of(m_microphones.begin(), m_microphones.end(),
                      [&](const MicrophoneDevice& d) { return d.uniqueID == selected; }))
-        store.set(QStringLiteral("selectedMicrophone"), QString());
+        store.set(SettingsKeys::selectedMicrophone, QString());
     refresh();
 }
 
@@ -217,38 +217,38 @@ void SettingsSoundTab::refresh() {
     Texts::set(m_duckingLabel, L10n::audioDucking());
     const QStringList duckingTitles{L10n::duckNone(), L10n::duckPartial(), L10n::duckFull()};
     if (m_ducking->titles() != duckingTitles) m_ducking->setTitles(duckingTitles);
-    const qint64 ducking = SettingsBinding::integer(store, QStringLiteral("audioDucking"));
+    const qint64 ducking = SettingsBinding::integer(store, SettingsKeys::audioDucking);
     {
         const QSignalBlocker blocker(m_ducking);
         m_ducking->setCurrentIndex(ducking >= 0 && ducking <= 2 ? int(ducking) : -1);
     }
     m_duckingLevel.row->setVisible(ducking == 1);
     showLevel(m_duckingLevel, L10n::duckLevel(),
-              double(SettingsBinding::integer(store, QStringLiteral("duckingLevel"))));
+              double(SettingsBinding::integer(store, SettingsKeys::duckingLevel)));
 
-    const bool sound = SettingsBinding::boolean(store, QStringLiteral("soundEnabled"));
+    const bool sound = SettingsBinding::boolean(store, SettingsKeys::soundEnabled);
     showChecked(m_sound, sound);
     Texts::set(m_sound, L10n::soundFeedback());
     m_volume.row->setVisible(sound);
     showLevel(m_volume, L10n::volume(),
-              SettingsBinding::real(store, QStringLiteral("soundVolume")));
+              SettingsBinding::real(store, SettingsKeys::soundVolume));
 
-    const bool overlay = SettingsBinding::boolean(store, QStringLiteral("overlayEnabled"));
+    const bool overlay = SettingsBinding::boolean(store, SettingsKeys::overlayEnabled);
     showChecked(m_overlay, overlay);
     Texts::set(m_overlay, L10n::showOverlay());
     showChecked(m_hideWhenIdle,
-                SettingsBinding::boolean(store, QStringLiteral("overlayHideWhenIdle")));
+                SettingsBinding::boolean(store, SettingsKeys::overlayHideWhenIdle));
     Texts::set(m_hideWhenIdle, L10n::hideOverlayIdle());
     m_hideWhenIdle->setEnabled(overlay);
-    showChecked(m_autoSwitch, SettingsBinding::boolean(store, QStringLiteral("autoSwitchLayout")));
+    showChecked(m_autoSwitch, SettingsBinding::boolean(store, SettingsKeys::autoSwitchLayout));
     Texts::set(m_autoSwitch, L10n::autoSwitchLayout());
     showChecked(m_normalization,
-                SettingsBinding::boolean(store, QStringLiteral("audioNormalization")));
+                SettingsBinding::boolean(store, SettingsKeys::audioNormalization));
     Texts::set(m_normalization, L10n::audioNormalization());
 
     Texts::set(m_qualityLabel, L10n::audioQuality());
     SettingsBinding::showChoices(m_quality, qualities(),
-                                 SettingsBinding::string(store, QStringLiteral("audioQuality")));
+                                 SettingsBinding::string(store, SettingsKeys::audioQuality));
     Texts::set(m_qualityHint, L10n::audioQualityDesc());
 
     Texts::set(m_microphoneLabel, L10n::microphone());
@@ -259,5 +259,5 @@ void SettingsSoundTab::refresh() {
     }
     SettingsBinding::showChoices(
         m_microphone, microphones,
-        SettingsBinding::string(store, QStringLiteral("selectedMicrophone")));
+        SettingsBinding::string(store, SettingsKeys::selectedMicrophone));
 }

@@ -92,7 +92,7 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     auto* toneRow = new QHBoxLayout;
     m_toneLabel = SettingsLayout::rowLabel(m_transcription);
     toneRow->addWidget(m_toneLabel);
-    m_tone = picker(QStringLiteral("toneStyle"), m_transcription);
+    m_tone = picker(SettingsKeys::toneStyle, m_transcription);
     m_toneLabel->setBuddy(m_tone);
     toneRow->addWidget(m_tone);
     m_editPrompt = new QToolButton(m_transcription);
@@ -105,7 +105,7 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     transcription->addLayout(toneRow);
     auto* profanityRow = new QHBoxLayout;
     m_profanity = new QCheckBox(m_transcription);
-    m_profanity->setObjectName(QStringLiteral("replaceProfanity"));
+    m_profanity->setObjectName(SettingsKeys::replaceProfanity);
     profanityRow->addWidget(m_profanity);
     profanityRow->addStretch();
     transcription->addLayout(profanityRow);
@@ -125,7 +125,7 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     auto* interfaceRow = new QHBoxLayout;
     m_interfaceLabel = SettingsLayout::rowLabel(m_language);
     interfaceRow->addWidget(m_interfaceLabel);
-    m_interface = picker(QStringLiteral("interfaceLanguage"), m_language);
+    m_interface = picker(SettingsKeys::interfaceLanguage, m_language);
     m_interfaceLabel->setBuddy(m_interface);
     interfaceRow->addWidget(m_interface);
     interfaceRow->addStretch();
@@ -133,7 +133,7 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     auto* recognitionRow = new QHBoxLayout;
     m_recognitionLabel = SettingsLayout::rowLabel(m_language);
     recognitionRow->addWidget(m_recognitionLabel);
-    m_recognition = picker(QStringLiteral("recognitionLanguage"), m_language);
+    m_recognition = picker(SettingsKeys::recognitionLanguage, m_language);
     m_recognitionLabel->setBuddy(m_recognition);
     recognitionRow->addWidget(m_recognition);
     recognitionRow->addStretch();
@@ -141,10 +141,10 @@ SettingsTextTab::SettingsTextTab(const MainWindowContext& context, QWidget* pare
     layout->addWidget(m_language);
     layout->addStretch();
 
-    SettingsBinding::writeOnPick(m_tone, store, QStringLiteral("toneStyle"));
-    SettingsBinding::writeOnToggle(m_profanity, store, QStringLiteral("replaceProfanity"));
-    SettingsBinding::writeOnPick(m_interface, store, QStringLiteral("interfaceLanguage"));
-    SettingsBinding::writeOnPick(m_recognition, store, QStringLiteral("recognitionLanguage"));
+    SettingsBinding::writeOnPick(m_tone, store, SettingsKeys::toneStyle);
+    SettingsBinding::writeOnToggle(m_profanity, store, SettingsKeys::replaceProfanity);
+    SettingsBinding::writeOnPick(m_interface, store, SettingsKeys::interfaceLanguage);
+    SettingsBinding::writeOnPick(m_recognition, store, SettingsKeys::recognitionLanguage);
     connect(m_editPrompt, &QToolButton::clicked, this, &SettingsTextTab::editPrompt);
 }
 
@@ -153,14 +153,14 @@ void SettingsTextTab::refresh() {
     if (m_transcription->title() != L10n::transcription())
         m_transcription->setTitle(L10n::transcription());
     Texts::set(m_toneLabel, L10n::toneStyle());
-    const QString tone = SettingsBinding::string(store, QStringLiteral("toneStyle"));
+    const QString tone = SettingsBinding::string(store, SettingsKeys::toneStyle);
     SettingsBinding::showChoices(m_tone, toneChoices(), tone);
     m_editPrompt->setVisible(isEditableTone(tone));
     m_editPrompt->setToolTip(L10n::editTonePromptHint());
     {
         const QSignalBlocker blocker(m_profanity);
         m_profanity->setChecked(
-            SettingsBinding::boolean(store, QStringLiteral("replaceProfanity")));
+            SettingsBinding::boolean(store, SettingsKeys::replaceProfanity));
     }
     Texts::set(m_profanity, L10n::replaceProfanity());
     Texts::set(m_profanityHint, L10n::replaceProfanityHint());
@@ -169,15 +169,15 @@ void SettingsTextTab::refresh() {
     Texts::set(m_interfaceLabel, L10n::interfaceLanguage());
     SettingsBinding::showChoices(
         m_interface, interfaceLanguages(),
-        SettingsBinding::string(store, QStringLiteral("interfaceLanguage")));
+        SettingsBinding::string(store, SettingsKeys::interfaceLanguage));
     Texts::set(m_recognitionLabel, L10n::recognitionLanguage());
     SettingsBinding::showChoices(
         m_recognition, recognitionLanguages(),
-        SettingsBinding::string(store, QStringLiteral("recognitionLanguage")));
+        SettingsBinding::string(store, SettingsKeys::recognitionLanguage));
 }
 
 void SettingsTextTab::editPrompt() {
     if (!m_context.windows) return;
-    const QString tag = SettingsBinding::string(*m_context.settings, QStringLiteral("toneStyle"));
+    const QString tag = SettingsBinding::string(*m_context.settings, SettingsKeys::toneStyle);
     m_context.windows->openBuiltinStyleEditor(tag, toneTitle(tag));
 }

@@ -20,6 +20,7 @@
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/RecordList.h"
+#include "ui/RecordListPage.h"
 #include "ui/SearchField.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Texts.h"
@@ -140,21 +141,11 @@ QString SnippetsSheetRoute::id() const {
 
 SnippetsSection::SnippetsSection(const MainWindowContext& context, QWidget* parent)
     : Page(parent), m_c(context) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(Metrics::listInset, Metrics::sectionGap, Metrics::listInset,
-                               Metrics::sectionGap);
-    m_title = Labels::create({}, TextStyle::Title2, QFont::Bold, this);
-    m_add = new QPushButton(this);
-    m_add->setIcon(Icons::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)));
-    m_add->setDefault(true);
-    header->addWidget(m_title);
-    header->addStretch();
-    header->addWidget(m_add);
-    layout->addLayout(header);
+    RecordListPage page(this);
+    m_add = page.makeAddButton();
+    page.addHeader(m_add);
+    m_title = page.title();
+    QVBoxLayout* layout = page.layout();
 
     auto* tabs = new QHBoxLayout;
     tabs->setContentsMargins(Metrics::listInset, 0, Metrics::listInset, 0);
@@ -174,18 +165,11 @@ SnippetsSection::SnippetsSection(const MainWindowContext& context, QWidget* pare
                                Metrics::textGap);
     layout->addWidget(m_hint);
 
-    m_search = new SearchField(this);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(Metrics::listInset, 0, Metrics::listInset, Metrics::itemGap);
-    searchRow->addWidget(m_search);
-    layout->addLayout(searchRow);
-    layout->addWidget(Labels::divider(this));
-
-    m_list = new RecordList(QStringLiteral("keyboard"), this);
+    m_search = page.addSearch();
+    m_list = page.addList(QStringLiteral("keyboard"));
     m_empty = m_list->emptyState();
     m_model = new ListRowsModel(this);
     m_list->view()->setModel(m_model);
-    layout->addWidget(m_list, 1);
     connect(m_list->view(), &RecordListView::triggered, this, &SnippetsSection::triggered);
 
     connect(m_add, &QPushButton::clicked, this, [this] {

@@ -88,6 +88,8 @@ ListRow TranscriptionRow::describe(const TranscriptionItem& item, bool isExpande
     info.spacing = Metrics::tightGap;
     row.lines << info;
     row.accessibleText = item.text;
+    row.expandable = true;
+    row.expanded = isExpanded;
     return row;
 }
 

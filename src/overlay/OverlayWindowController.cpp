@@ -11,9 +11,9 @@
 #include "platform/x11/X11OverlayWindow.h"
 
 namespace {
-const QString kEnabled = QStringLiteral("overlayEnabled");
-const QString kHideWhenIdle = QStringLiteral("overlayHideWhenIdle");
-const QString kDockEdge = QStringLiteral("overlayDockEdge");
+const QString kEnabled = SettingsKeys::overlayEnabled;
+const QString kHideWhenIdle = SettingsKeys::overlayHideWhenIdle;
+const QString kDockEdge = SettingsKeys::overlayDockEdge;
 const QString kCenterX = QStringLiteral("overlayPositionCenterX");
 const QString kCenterY = QStringLiteral("overlayPositionCenterY");
 const QString kBottomY = QStringLiteral("overlayPositionBottomY");

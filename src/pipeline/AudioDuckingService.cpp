@@ -24,13 +24,13 @@ AudioDuckingService& AudioDuckingService::shared() {
 }
 
 int AudioDuckingService::duckingMode() const {
-    return int(m_settings.integerOrDefault("audioDucking"));
+    return int(m_settings.integerOrDefault(SettingsKeys::audioDucking));
 }
 
 int AudioDuckingService::duckingLevel() const {
-    if (!m_settings.contains("duckingLevel"))
-        return int(m_settings.integerOrDefault("duckingLevel"));
-    return int(std::clamp<qint64>(m_settings.integer("duckingLevel"), 0, 100));
+    if (!m_settings.contains(SettingsKeys::duckingLevel))
+        return int(m_settings.integerOrDefault(SettingsKeys::duckingLevel));
+    return int(std::clamp<qint64>(m_settings.integer(SettingsKeys::duckingLevel), 0, 100));
 }
 
 void AudioDuckingService::cancelReapplies() {

@@ -152,18 +152,18 @@ std::shared_ptr<LiveRecording> AudioRecorderService::makeLiveRecording(bool tran
     LiveRecording::Options options;
     options.opusBitrate = AudioFormat::opusBitrate(s);
     options.language =
-        s.string(QStringLiteral("recognitionLanguage")).value_or(QStringLiteral("ru"));
-    options.provider = s.string(QStringLiteral("provider")).value_or(QStringLiteral("openai"));
+        s.stringOrDefault(SettingsKeys::recognitionLanguage);
+    options.provider = s.string(SettingsKeys::provider).value_or(QStringLiteral("openai"));
     // The translate key was pressed before the recording started: every
     // window of this recording is translated.
     options.translate = translate;
     if (translate) {
         const QString target =
-            s.string(QStringLiteral("translateTargetLanguage")).value_or(QString());
+            s.string(SettingsKeys::translateTargetLanguage).value_or(QString());
         options.translateTo = target.isEmpty() ? QStringLiteral("en") : target;
     }
-    options.normalization = !(s.isBool(QStringLiteral("audioNormalization")) &&
-                              !s.boolean(QStringLiteral("audioNormalization")));
+    options.normalization = !(s.isBool(SettingsKeys::audioNormalization) &&
+                              !s.boolean(SettingsKeys::audioNormalization));
     return std::make_shared<LiveRecording>(std::move(options), m_c.streamWindow);
 }
 

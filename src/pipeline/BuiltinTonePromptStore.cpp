@@ -12,9 +12,9 @@
 
 namespace {
 
-const QString kOverridesKey = QStringLiteral("builtinToneOverrides");
-const QString kHiddenKey = QStringLiteral("hiddenBuiltinTones");
-const QString kCacheKey = QStringLiteral("builtinTonePromptTranslationCache");
+const QString kOverridesKey = SettingsKeys::builtinToneOverrides;
+const QString kHiddenKey = SettingsKeys::hiddenBuiltinTones;
+const QString kCacheKey = SettingsKeys::builtinTonePromptTranslationCache;
 
 std::mutex g_mutex;
 BuiltinTonePromptStore::Collaborators g_collaborators;
@@ -125,7 +125,7 @@ void BuiltinTonePromptStore::warmUp(std::stop_token stop) {
     if (stop.stop_requested()) return;
     if (!c.hasAccessToken || !c.hasAccessToken()) return;
 
-    const QString lang = settings().string("interfaceLanguage").value_or("en");
+    const QString lang = settings().stringOrDefault(SettingsKeys::interfaceLanguage);
     if (lang == "en") return;
     const auto& names = BuiltinTonePromptDefaults::interfaceLanguageNames();
     if (!names.contains(lang)) return;
@@ -149,9 +149,9 @@ QString resolveEffectiveDictationTone() {
 }
 
 QString resolveEffectiveDictationTone(const SettingsStore& store, const FrontmostApp& frontmost) {
-    const QString global = store.isString("toneStyle") ? *store.string("toneStyle") : "none";
-    if (!store.boolean("perAppStylesEnabled")) return global;
-    const std::optional<QJsonObject> rules = store.dictionary("perAppStyles");
+    const QString global = store.isString(SettingsKeys::toneStyle) ? *store.string(SettingsKeys::toneStyle) : "none";
+    if (!store.boolean(SettingsKeys::perAppStylesEnabled)) return global;
+    const std::optional<QJsonObject> rules = store.dictionary(SettingsKeys::perAppStyles);
     if (!rules || rules->isEmpty()) return global;
     for (const QJsonValue& v : *rules)
         if (!v.isString()) return global;

@@ -48,7 +48,7 @@ qint64 fileSize(const QString& path) {
 }
 
 bool normalizationOn(const SettingsStore& settings) {
-    const QString key = QStringLiteral("audioNormalization");
+    const QString key = SettingsKeys::audioNormalization;
     return !(settings.isBool(key) && !settings.boolean(key));
 }
 
@@ -78,8 +78,8 @@ void DictationDispatch::start(std::shared_ptr<const Services> services,
     request.audioURL = audioURL;
     request.duration = duration;
     request.language =
-        s.string(QStringLiteral("recognitionLanguage")).value_or(QStringLiteral("ru"));
-    request.provider = s.string(QStringLiteral("provider")).value_or(QStringLiteral("openai"));
+        s.stringOrDefault(SettingsKeys::recognitionLanguage);
+    request.provider = s.string(SettingsKeys::provider).value_or(QStringLiteral("openai"));
     request.normalization = normalizationOn(s);
     request.opusBitrate = AudioFormat::opusBitrate(s);
     request.settings = &s;
@@ -101,7 +101,7 @@ void DictationDispatch::start(std::shared_ptr<const Services> services,
         services->appState->setIsProcessing(true);
         if (live && live->options().translate) {
             const QString stored =
-                s.string(QStringLiteral("translateTargetLanguage")).value_or(QString());
+                s.string(SettingsKeys::translateTargetLanguage).value_or(QString());
             request.translateTo = stored.isEmpty() ? QStringLiteral("en") : stored;
             request.translateKeyTarget = true;
         }
@@ -134,12 +134,12 @@ void DictationDispatch::end(const Services& services, const Request& request,
             return;
         case Result::silent:
             services.overlay->show(OverlayState::error);
-            showHint(services, QStringLiteral("silentHintsShown"), L10n::nothingHeardTitle(),
+            showHint(services, SettingsKeys::silentHintsShown, L10n::nothingHeardTitle(),
                      L10n::nothingHeardHint());
             return;
         case Result::tooShort:
             services.overlay->show(OverlayState::error);
-            showHint(services, QStringLiteral("shortPressHintsShown"), L10n::tooShortTitle(),
+            showHint(services, SettingsKeys::shortPressHintsShown, L10n::tooShortTitle(),
                      L10n::tooShortHint());
             return;
         case Result::readFailure:

@@ -58,8 +58,8 @@ void HotkeyService::setCollaborators(Collaborators collaborators) {
 }
 
 bool HotkeyService::isToggleMode() const {
-    auto mode = m_settings.string(QStringLiteral("recordingMode"));
-    return mode && m_settings.isString(QStringLiteral("recordingMode")) &&
+    auto mode = m_settings.string(SettingsKeys::recordingMode);
+    return mode && m_settings.isString(SettingsKeys::recordingMode) &&
            *mode == QLatin1String("toggle");
 }
 

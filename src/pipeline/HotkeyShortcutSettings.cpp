@@ -5,17 +5,20 @@
 #include "platform/SettingsStore.h"
 
 const HotkeyShortcutSettings::Keys& HotkeyShortcutSettings::mainKeys() {
-    static const Keys keys{"hotkeyKeyCode", "hotkeyModifiers", "hotkeyIsModifier"};
+    static const Keys keys{SettingsKeys::hotkeyKeyCode, SettingsKeys::hotkeyModifiers,
+                                SettingsKeys::hotkeyIsModifier};
     return keys;
 }
 
 const HotkeyShortcutSettings::Keys& HotkeyShortcutSettings::translateKeys() {
-    static const Keys keys{"translateKeyCode", "translateModifiers", "translateIsModifier"};
+    static const Keys keys{SettingsKeys::translateKeyCode, SettingsKeys::translateModifiers,
+                                SettingsKeys::translateIsModifier};
     return keys;
 }
 
 const HotkeyShortcutSettings::Keys& HotkeyShortcutSettings::pasteLastKeys() {
-    static const Keys keys{"pasteLastKeyCode", "pasteLastModifiers", "pasteLastIsModifier"};
+    static const Keys keys{SettingsKeys::pasteLastKeyCode, SettingsKeys::pasteLastModifiers,
+                                SettingsKeys::pasteLastIsModifier};
     return keys;
 }
 

@@ -22,7 +22,7 @@ InputSourceService& InputSourceService::shared() {
 }
 
 void InputSourceService::switchToMatchingLayout(const QString& text) {
-    if (!m_settings.boolOrDefault("autoSwitchLayout")) return;
+    if (!m_settings.boolOrDefault(SettingsKeys::autoSwitchLayout)) return;
     const std::optional<QString> code = detectLanguage(text);
     if (!code) {
         debugLog("[InputSource] Could not detect language for: " + Characters::leading(text, 30) +
@@ -34,7 +34,7 @@ void InputSourceService::switchToMatchingLayout(const QString& text) {
 }
 
 void InputSourceService::prepareForDictation() {
-    if (m_prepared || !m_settings.boolOrDefault("autoSwitchLayout")) return;
+    if (m_prepared || !m_settings.boolOrDefault(SettingsKeys::autoSwitchLayout)) return;
     m_prepared = true;
     const LanguageRecognizer* recognizer = &m_recognizer;
     runAsync([recognizer] { recognizer->dominantLanguage(QStringLiteral("ready")); });

@@ -11,7 +11,7 @@
 #include "platform/Threading.h"
 
 namespace {
-const QString kHintsShownKey = QStringLiteral("remotePasteHintsShown");
+const QString kHintsShownKey = SettingsKeys::remotePasteHintsShown;
 constexpr int kMaxHints = 3;
 }  // namespace
 

@@ -33,12 +33,12 @@ SoundService& SoundService::shared() {
 }
 
 bool SoundService::isEnabled() const {
-    return m_settings.isBool("soundEnabled") ? m_settings.boolean("soundEnabled") : true;
+    return m_settings.isBool(SettingsKeys::soundEnabled) ? m_settings.boolean(SettingsKeys::soundEnabled) : true;
 }
 
 float SoundService::volume() const {
     // Kept within full scale: a stored value above 100 would clip the tones.
-    return float(std::clamp(m_settings.doubleOrDefault("soundVolume") / 100.0, 0.0, 1.0));
+    return float(std::clamp(m_settings.doubleOrDefault(SettingsKeys::soundVolume) / 100.0, 0.0, 1.0));
 }
 
 void SoundService::playStartSound() {

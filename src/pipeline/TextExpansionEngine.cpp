@@ -13,6 +13,7 @@
 #include "platform/WindowWatcher.h"
 #include "records/TextExpansionService.h"
 #include "platform/Required.h"
+#include "platform/SharedInstance.h"
 
 namespace {
 
@@ -115,14 +116,16 @@ TextExpansionEngine::~TextExpansionEngine() {
     stop();
 }
 
+namespace {
+SharedInstance<TextExpansionEngine> g_shared("TextExpansionEngine");
+}
+
 TextExpansionEngine& TextExpansionEngine::shared() {
-    // A tap of its own on the process's one key connection, so that starting
-    // and stopping it leaves the hotkeys' tap alone.
-    static std::unique_ptr<KeyEventSource> keys = KeyEventSource::makeTap();
-    static TextExpansionEngine* instance = new TextExpansionEngine(
-        {TextExpansionService::shared(), *keys, KeySynthesizer::shared(), &Pasteboard::forwarding(),
-         KeyboardSimulator::shared(), WindowWatcher::shared(), Clock::system()});
-    return *instance;
+    return g_shared.get();
+}
+
+void TextExpansionEngine::wireShared(std::function<TextExpansionEngine*()> make) {
+    g_shared.install(std::move(make));
 }
 
 Pasteboard& TextExpansionEngine::pasteboard() const {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,7 +49,10 @@ public:
     explicit TextExpansionEngine(Collaborators collaborators, QObject* parent = nullptr);
     ~TextExpansionEngine() override;
 
+    // The process-wide engine, made at its first use as the application
+    // wired it with wireShared().
     static TextExpansionEngine& shared();
+    static void wireShared(std::function<TextExpansionEngine*()> make);
 
     void start();
     void stop();

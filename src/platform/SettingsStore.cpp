@@ -404,39 +404,3 @@ QString SettingsStore::stringOrDefault(const QString& key) const {
     if (auto s = string(key)) return *s;
     return SettingsDefaults::value(key).toString();
 }
-
-namespace SettingsDefaults {
-const QJsonObject& all() {
-    // What an absent key stands for: the value the settings page shows for
-    // it, which every reader of the key uses.
-    static const QJsonObject table{
-        {"interfaceLanguage", "en"},
-        {"recognitionLanguage", "ru"},
-        {"audioDucking", 1},
-        {"duckingLevel", 50},
-        {"toneStyle", "none"},
-        {"replaceProfanity", false},
-        {"perAppStylesEnabled", false},
-        {"soundEnabled", true},
-        {"soundVolume", 50.0},
-        {"overlayEnabled", true},
-        {"overlayHideWhenIdle", true},
-        {"autoSwitchLayout", true},
-        {"audioNormalization", true},
-        {"audioQuality", "balanced"},
-        {"translateTargetLanguage", "en"},
-        {"selectedMicrophone", ""},
-        {"recordingMode", "pushToTalk"},
-        {"openWindowOnLaunch", true},
-        {"launchAtLogin", false},
-        {"sendErrorReports", true},
-        {"overlayDockEdge", "bottom"},
-    };
-    return table;
-}
-
-QJsonValue value(const QString& key) {
-    const QJsonObject& t = all();
-    return t.contains(key) ? t.value(key) : QJsonValue(QJsonValue::Undefined);
-}
-}  // namespace SettingsDefaults

@@ -12,6 +12,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/SettingsKeys.h"
+
 // The application's settings store: plain camel-case keys holding JSON values.
 // Values keep their type, because several rules tell "absent" from "a Boolean
 // false" from "another type". Safe to use from any thread.
@@ -147,11 +149,3 @@ private:
     // One write of the file at a time, the writer's or a flush.
     std::mutex m_fileMutex;
 };
-
-// The one table of defaults for keys whose readers must agree on the value
-// an absent key stands for (the value the settings page shows).
-namespace SettingsDefaults {
-// Undefined when the key has no shared default.
-QJsonValue value(const QString& key);
-const QJsonObject& all();
-}  // namespace SettingsDefaults

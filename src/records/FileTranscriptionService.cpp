@@ -13,10 +13,10 @@
 #include "audio/MediaAudioExtractor.h"
 #include "platform/DebugLog.h"
 #include "platform/Required.h"
+#include "platform/SharedInstance.h"
 #include "platform/Threading.h"
 #include "records/FileUpload.h"
 #include "service/AnswerLimits.h"
-#include "service/AuthService.h"
 #include "service/HttpClient.h"
 #include "service/HttpServiceConfig.h"
 #include "service/WireReader.h"
@@ -141,13 +141,16 @@ QString FileTranscriptionService::FileJob::formattedDuration() const {
 
 // ------------------------------------------------------------------ service
 
+namespace {
+SharedInstance<FileTranscriptionService> g_shared("FileTranscriptionService");
+}
+
 FileTranscriptionService& FileTranscriptionService::shared() {
-    static FileTranscriptionService service{[] {
-        Collaborators c;
-        c.http = &HttpClient::shared();
-        return c;
-    }()};
-    return service;
+    return g_shared.get();
+}
+
+void FileTranscriptionService::wireShared(std::function<FileTranscriptionService*()> make) {
+    g_shared.install(std::move(make));
 }
 
 FileTranscriptionService::~FileTranscriptionService() = default;
@@ -159,19 +162,8 @@ FileUpload& FileTranscriptionService::fileUpload() {
 }
 
 FileTranscriptionService::FileTranscriptionService(Collaborators c) : m_c(std::move(c)) {
-    requireCollaborator(m_c.http, "FileTranscriptionService", "http");
-    if (!m_c.accessToken)
-        m_c.accessToken = [] {
-            return AuthService::shared().readToken(QStringLiteral("access_token")).token;
-        };
-    if (!m_c.refresh)
-        m_c.refresh = [] {
-            try {
-                AuthService::shared().refreshAccessToken();
-            } catch (const std::exception&) {
-                // The request is repeated once whatever the refresh gave.
-            }
-        };
+    requireCollaborators("FileTranscriptionService", "http", m_c.http, "accessToken",
+                         m_c.accessToken, "refresh", m_c.refresh);
     if (!m_c.apiBase) m_c.apiBase = [] { return ServiceConfig::apiBase(); };
     if (!m_c.boundary)
         m_c.boundary = [] {

@@ -67,9 +67,9 @@ public:
 
     struct Collaborators {
         HttpClient* http = nullptr;  // required
-        // The stored access token; default: the account's.
+        // The account's stored access token; required.
         std::function<std::optional<QString>()> accessToken;
-        // The account's single token refresh; its failure is ignored.
+        // The account's single token refresh; its failure is ignored; required.
         std::function<void()> refresh;
         // The API base without a trailing slash; default ServiceConfig::apiBase().
         std::function<QString()> apiBase;
@@ -77,7 +77,10 @@ public:
         std::function<QByteArray()> boundary;
     };
 
+    // The process-wide service, made at its first use as the application
+    // wired it with wireShared().
     static FileTranscriptionService& shared();
+    static void wireShared(std::function<FileTranscriptionService*()> make);
     explicit FileTranscriptionService(Collaborators collaborators);
     ~FileTranscriptionService();
 

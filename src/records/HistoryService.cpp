@@ -58,6 +58,13 @@ void HistoryService::followUnsaved() {
     }
 }
 
+void HistoryService::writeUnsavedNow() {
+    ORMIL_ASSERT_MAIN_THREAD();
+    if (m_transcriptions.unsavedCount() == 0) return;
+    m_transcriptions.writeUnsaved();
+    followUnsaved();
+}
+
 bool HistoryService::isStoreLoaded() {
     ORMIL_ASSERT_MAIN_THREAD();
     return m_database.ensureOpen();

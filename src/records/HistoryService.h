@@ -51,6 +51,9 @@ public:
     // save until it is written; the user is told once.
     void saveTranscription(const QString& text, const QString& language, double duration);
     int unsavedTranscriptions() const { return m_transcriptions.unsavedCount(); }
+    // Tries to write the kept dictations now (at quit: the disk may have
+    // come back since the last try).
+    void writeUnsavedNow();
     // Newest first; a limit of 0 or less means no limit.
     QList<HistoryRecord> fetchTranscriptions(int limit, int offset = 0);
     void deleteTranscription(const QUuid& id);

@@ -317,25 +317,26 @@ void SyncService::runPullSettings(quint64 pushesSeen) {
 
 void SyncService::applyPulledSettings(const QJsonObject& remote) {
     QJsonObject writes;
-    const auto take = [&](const char* name, bool (*accepts)(const QJsonValue&)) {
-        const QJsonValue v = remote.value(key(name));
-        if (accepts(v)) writes.insert(key(name), v);
+    const auto take = [&](const SettingsKey& name, bool (*accepts)(const QJsonValue&)) {
+        const QJsonValue v = remote.value(name);
+        if (accepts(v)) writes.insert(name, v);
     };
     const auto isString = [](const QJsonValue& v) { return v.isString(); };
     const auto isBool = [](const QJsonValue& v) { return v.isBool(); };
     const auto isNumber = [](const QJsonValue& v) { return v.isDouble(); };
-    for (const char* name : {"recognitionLanguage", "toneStyle", "recordingMode"})
+    using namespace SettingsKeys;
+    for (const SettingsKey& name : {recognitionLanguage, toneStyle, recordingMode})
         take(name, isString);
-    for (const char* name : {"audioDucking", "duckingLevel"}) take(name, isInteger);
-    for (const char* name : {"soundEnabled", "overlayEnabled", "audioNormalization"})
+    for (const SettingsKey& name : {audioDucking, duckingLevel}) take(name, isInteger);
+    for (const SettingsKey& name : {soundEnabled, overlayEnabled, audioNormalization})
         take(name, isBool);
-    take("soundVolume", isNumber);
-    take("builtinToneOverrides", isStringObject);
-    take("hiddenBuiltinTones", isStringArray);
-    take("postProcessTabOrder", isStringArray);
-    const QJsonValue provider = remote.value(key("provider"));
+    take(soundVolume, isNumber);
+    take(builtinToneOverrides, isStringObject);
+    take(hiddenBuiltinTones, isStringArray);
+    take(postProcessTabOrder, isStringArray);
+    const QJsonValue provider = remote.value(SettingsKeys::provider);
     if (provider.isString() && !provider.toString().isEmpty())
-        writes.insert(key("provider"), provider);
+        writes.insert(SettingsKeys::provider, provider);
     const QJsonValue prompts = remote.value(key(SavedPrompts::kSettingsKey));
     if (isObjectArray(prompts)) {
         writes.insert(key(SavedPrompts::kSettingsKey),
@@ -353,40 +354,37 @@ std::optional<QJsonArray> SyncService::currentSavedPromptsForPush() const {
 
 QJsonObject SyncService::settingsForPush() const {
     const SettingsStore& s = m_settings;
-    const auto text = [&](const char* name, const char* fallback) {
-        return s.string(key(name)).value_or(QString::fromLatin1(fallback));
-    };
-    const QJsonValue duckingLevel = s.value(key("duckingLevel"));
-    const QJsonValue normalization = s.value(key("audioNormalization"));
-    const QJsonValue overrides = s.value(key("builtinToneOverrides"));
+    const QJsonValue duckingLevel = s.value(SettingsKeys::duckingLevel);
+    const QJsonValue normalization = s.value(SettingsKeys::audioNormalization);
+    const QJsonValue overrides = s.value(SettingsKeys::builtinToneOverrides);
     QJsonObject o{
-        {"recognitionLanguage", text("recognitionLanguage", "ru")},
-        {"toneStyle", text("toneStyle", "none")},
+        {SettingsKeys::recognitionLanguage, s.stringOrDefault(SettingsKeys::recognitionLanguage)},
+        {SettingsKeys::toneStyle, s.stringOrDefault(SettingsKeys::toneStyle)},
         // Never stored means the default the user sees, not false or 0.
-        {"audioDucking", s.integerOrDefault(key("audioDucking"))},
-        {"duckingLevel", isInteger(duckingLevel) ? duckingLevel : QJsonValue(50)},
-        {"soundEnabled", s.boolOrDefault(key("soundEnabled"))},
-        {"soundVolume", s.doubleOrDefault(key("soundVolume"))},
-        {"overlayEnabled", s.boolOrDefault(key("overlayEnabled"))},
-        {"recordingMode", text("recordingMode", "pushToTalk")},
-        {"audioNormalization", normalization.isBool() ? normalization : QJsonValue(true)},
-        {"builtinToneOverrides",
+        {SettingsKeys::audioDucking, s.integerOrDefault(SettingsKeys::audioDucking)},
+        {SettingsKeys::duckingLevel, isInteger(duckingLevel) ? duckingLevel : SettingsKeys::duckingLevel.defaultValue()},
+        {SettingsKeys::soundEnabled, s.boolOrDefault(SettingsKeys::soundEnabled)},
+        {SettingsKeys::soundVolume, s.doubleOrDefault(SettingsKeys::soundVolume)},
+        {SettingsKeys::overlayEnabled, s.boolOrDefault(SettingsKeys::overlayEnabled)},
+        {SettingsKeys::recordingMode, s.stringOrDefault(SettingsKeys::recordingMode)},
+        {SettingsKeys::audioNormalization, normalization.isBool() ? normalization : SettingsKeys::audioNormalization.defaultValue()},
+        {SettingsKeys::builtinToneOverrides,
          isStringObject(overrides) && !SettingsStore::fromDataValue(overrides) ? overrides
                                                                                : QJsonObject()},
-        {"hiddenBuiltinTones",
+        {SettingsKeys::hiddenBuiltinTones,
          QJsonArray::fromStringList(
-             s.stringArray(key("hiddenBuiltinTones")).value_or(QStringList()))},
-        {"postProcessTabOrder",
+             s.stringArray(SettingsKeys::hiddenBuiltinTones).value_or(QStringList()))},
+        {SettingsKeys::postProcessTabOrder,
          QJsonArray::fromStringList(
-             s.stringArray(key("postProcessTabOrder")).value_or(QStringList()))},
+             s.stringArray(SettingsKeys::postProcessTabOrder).value_or(QStringList()))},
     };
     if (const auto prompts = currentSavedPromptsForPush()) {
         o.insert(key(SavedPrompts::kSettingsKey), *prompts);
     } else {
         debugLog(QStringLiteral("[Sync] Stored saved prompts are unreadable; not pushed"));
     }
-    const QJsonValue provider = s.value(key("provider"));
-    if (provider.isString() && !provider.toString().isEmpty()) o.insert(key("provider"), provider);
+    const QJsonValue provider = s.value(SettingsKeys::provider);
+    if (provider.isString() && !provider.toString().isEmpty()) o.insert(SettingsKeys::provider, provider);
     return o;
 }
 
@@ -464,7 +462,7 @@ void SyncService::runPushSnippets() {
 
 QJsonValue SyncService::windowsFieldValueForSync(const std::optional<QString>& windowsText) const {
     if (windowsText && !windowsText->isEmpty()) return *windowsText;
-    if (m_settings.boolean(key("expansionsWindowsFieldSynced"))) return QString();
+    if (m_settings.boolean(SettingsKeys::expansionsWindowsFieldSynced)) return QString();
     return QJsonValue(QJsonValue::Null);
 }
 
@@ -498,7 +496,7 @@ void SyncService::runPullTextExpansions(quint64 pushesSeen) {
         // An empty list from the account never wipes the local one.
         if (!kept.isEmpty() && !newerPushAsked(expansionsLane, pushesSeen, "Text expansions"))
             m_expansions.replaceAll(kept);
-        m_settings.set(key("expansionsWindowsFieldSynced"), true);
+        m_settings.set(SettingsKeys::expansionsWindowsFieldSynced, true);
     });
     debugLog(QStringLiteral("[Sync] Text expansions pulled: %1 entries (с текстом для Windows: %2)")
                  .arg(kept.size())

@@ -9,8 +9,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedInstance.h"
 #include "platform/Threading.h"
-#include "platform/linux/LibsecretStore.h"
 #include "service/AnswerLimits.h"
 #include "service/HttpServiceConfig.h"
 
@@ -72,13 +72,16 @@ int toInt(qint64 v) {
 
 }  // namespace
 
+namespace {
+SharedInstance<AuthService> g_shared("AuthService");
+}
+
 AuthService& AuthService::shared() {
-    static LibsecretStore secrets;
-    static AuthService* instance = new AuthService(
-        SettingsStore::shared(), secrets,
-        [](const HttpRequest& request) { return HttpClient::shared().send(request); },
-        ServiceConfig::apiBase(), ServiceConfig::authBase());
-    return *instance;
+    return g_shared.get();
+}
+
+void AuthService::wireShared(std::function<AuthService*()> make) {
+    g_shared.install(std::move(make));
 }
 
 void AuthService::installAsTokenReader() {

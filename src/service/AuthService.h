@@ -36,7 +36,10 @@ public:
     // service's "is_admin" says.
     static constexpr const char* kAdministratorEmail = "admin@ormil.app";
 
+    // The process-wide service, made at its first use as the application
+    // wired it with wireShared().
     static AuthService& shared();
+    static void wireShared(std::function<AuthService*()> make);
     // Makes AppState::shared() ask this service's token storage. Call once
     // at start-up, before AppState::shared() is first used.
     static void installAsTokenReader();

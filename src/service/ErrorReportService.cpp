@@ -11,6 +11,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedInstance.h"
 #include "platform/Threading.h"
 #include "service/AnswerLimits.h"
 #include "service/HttpServiceConfig.h"
@@ -26,14 +27,16 @@ QString osVersion() {
 
 }  // namespace
 
+namespace {
+SharedInstance<ErrorReportService> g_shared("ErrorReportService");
+}
+
 ErrorReportService& ErrorReportService::shared() {
-    static ErrorReportService* instance = new ErrorReportService(
-        SettingsStore::shared(), Clock::system(),
-        Account{[](const QString& key) { return AuthService::shared().readToken(key); },
-                [] { AuthService::shared().refreshAccessToken(); }},
-        [](const HttpRequest& request) { return HttpClient::shared().send(request); },
-        ServiceConfig::apiBase(), defaultQueueFile());
-    return *instance;
+    return g_shared.get();
+}
+
+void ErrorReportService::wireShared(std::function<ErrorReportService*()> make) {
+    g_shared.install(std::move(make));
 }
 
 ErrorReportService::ErrorReportService(SettingsStore& settings, Clock& clock, Account account,
@@ -58,8 +61,8 @@ QString ErrorReportService::defaultQueueFile() {
 }
 
 bool ErrorReportService::enabled() const {
-    if (!m_settings.contains("sendErrorReports")) return true;
-    return m_settings.boolean("sendErrorReports");
+    if (!m_settings.contains(SettingsKeys::sendErrorReports)) return true;
+    return m_settings.boolean(SettingsKeys::sendErrorReports);
 }
 
 void ErrorReportService::start() {

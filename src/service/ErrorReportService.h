@@ -37,7 +37,10 @@ public:
         std::function<void()> refreshAccessToken;
     };
 
+    // The process-wide service, made at its first use as the application
+    // wired it with wireShared().
     static ErrorReportService& shared();
+    static void wireShared(std::function<ErrorReportService*()> make);
 
     // apiBase: the API base, without a trailing slash; queueFile: the path
     // of "errors-queue.jsonl".

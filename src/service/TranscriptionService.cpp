@@ -270,7 +270,7 @@ QString TranscriptionService::sendOnce(const QByteArray& audioData, const QStrin
     form.addField("language", language.toUtf8());
     form.addField("provider", provider.toUtf8());
     form.addField("tone_style", toneStyle.toUtf8());
-    form.addField("cultured_filter", m_settings.boolean("replaceProfanity") ? "true" : "false");
+    form.addField("cultured_filter", m_settings.boolean(SettingsKeys::replaceProfanity) ? "true" : "false");
     if (auto prompt = m_c.toneOverride(toneStyle); prompt && !prompt->isEmpty())
         form.addField("custom_prompt", prompt->toUtf8());
     if (translateTo && !translateTo->isEmpty())

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -116,8 +117,9 @@ QFont fontOf(const ListPart& part) {
 // The text's lines at `width`: wrapped at word boundaries, a longer run
 // anywhere; with maxLines, the last line shown takes the rest, elided. The
 // lines are shaped here once, one line spacing apart.
-void wrap(const QString& source, const QFont& font, int width, int maxLines, QStringList& out,
-          QList<QGlyphRun>& runs) {
+void wrap(const QString& source, const QFont& font, int width, int maxLines, PlacedPart& placed) {
+    QStringList& out = placed.lines;
+    QList<QGlyphRun>& runs = placed.runs;
     if (source.isEmpty()) return;
     QString text = source;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -146,11 +148,14 @@ void wrap(const QString& source, const QFont& font, int width, int maxLines, QSt
             if (br >= 0) rest = rest.left(br) + QChar(0x2026);
             elided = metrics.elidedText(rest, Qt::ElideRight, width);
             out << elided;
+            placed.starts << line.textStart();
+            placed.elided = true;
             break;
         }
         line.setPosition(QPointF(0, baseline(out.size()) - line.ascent()));
         shown << line;
         out << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        placed.starts << line.textStart();
     }
     layout.endLayout();
     for (const QTextLine& line : shown) runs << line.glyphRuns();
@@ -269,7 +274,7 @@ RowPlacement ListRows::place(const ListRow& row, const QRect& rect, const QFont&
             int h = fixedSize(p).height();
             if (p.kind == ListPart::Kind::text) {
                 pp.font = fontOf(p);
-                wrap(p.text, pp.font, widths[i], p.maxLines, pp.lines, pp.runs);
+                wrap(p.text, pp.font, widths[i], p.maxLines, pp);
                 h = int(pp.lines.size()) * QFontMetrics(pp.font).lineSpacing();
             }
             pp.rect = QRect(0, 0, widths[i], h);
@@ -288,5 +293,85 @@ RowPlacement ListRows::place(const ListRow& row, const QRect& rect, const QFont&
     }
     const int bottom = row.header ? 4 : row.verticalPadding;
     out.height = y + bottom - rect.top();
+    return out;
+}
+
+// ------------------------------------------------------ selecting a text
+
+namespace {
+
+// One shown line laid out on its own, unwrapped, as it was shaped.
+struct ShownLine {
+    QTextLayout layout;
+    QTextLine line;
+    ShownLine(const QString& text, const QFont& font) : layout(text, font) {
+        layout.beginLayout();
+        line = layout.createLine();
+        line.setNumColumns(int(text.size()));
+        layout.endLayout();
+    }
+};
+
+// The characters of line `i` that stand for the text (not the cut's mark).
+int ownLength(const PlacedPart& part, int i) {
+    const int n = int(part.lines.at(i).size());
+    return part.elided && i == part.lines.size() - 1 ? std::max(n - 1, 0) : n;
+}
+
+}  // namespace
+
+int ListRows::textPosition(const PlacedPart& part, const QPoint& point, bool onCharacter) {
+    const int length = int(part.part.text.size());
+    if (part.lines.isEmpty() || part.starts.size() != part.lines.size()) return 0;
+    const int last = int(part.lines.size()) - 1;
+    const int spacing = QFontMetrics(part.font).lineSpacing();
+    const int dy = point.y() - part.rect.top();
+    if (dy < 0) return 0;
+    const int i = std::min(dy / std::max(spacing, 1), last);
+    if (dy >= (last + 1) * spacing && part.elided) return length;
+    const ShownLine shown(part.lines.at(i), part.font);
+    const int column = shown.line.xToCursor(point.x() - part.rect.left(),
+                                            onCharacter ? QTextLine::CursorOnCharacter
+                                                        : QTextLine::CursorBetweenCharacters);
+    if (i == last && part.elided && column >= ownLength(part, i)) return length;
+    return std::clamp(part.starts.at(i) + std::min(column, ownLength(part, i)), 0, length);
+}
+
+std::pair<int, int> ListRows::wordAt(const QString& text, int position) {
+    if (text.isEmpty()) return {0, 0};
+    const int at = std::clamp(position, 0, int(text.size()) - 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(at);
+    qsizetype start = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
+    finder.setPosition(at);
+    qsizetype end = finder.toNextBoundary();
+    if (start < 0) start = 0;
+    if (end < 0 || end <= start) end = std::min<qsizetype>(at + 1, text.size());
+    return {int(start), int(end)};
+}
+
+QList<QRect> ListRows::rangeRects(const PlacedPart& part, int start, int end) {
+    QList<QRect> out;
+    if (start >= end || part.starts.size() != part.lines.size()) return out;
+    const int spacing = QFontMetrics(part.font).lineSpacing();
+    const int length = int(part.part.text.size());
+    for (int i = 0; i < part.lines.size(); ++i) {
+        const int from = part.starts.at(i);
+        const int to = from + ownLength(part, i);
+        const bool cutLine = part.elided && i == part.lines.size() - 1;
+        // A range running on past a cut line covers its mark too.
+        const int reach = cutLine && end >= length ? from + int(part.lines.at(i).size()) : to;
+        const int a = std::max(start, from);
+        const int b = std::min(end, reach);
+        // A range running on past the line shows a little room after it.
+        const bool runsOn = end > to && !cutLine && start < to;
+        if (a > b || (a == b && !runsOn)) continue;
+        const ShownLine shown(part.lines.at(i), part.font);
+        const int x1 = int(shown.line.cursorToX(a - from));
+        const int x2 = int(shown.line.cursorToX(b - from));
+        const int tail = runsOn ? QFontMetrics(part.font).averageCharWidth() / 2 : 0;
+        out << QRect(part.rect.left() + std::min(x1, x2), part.rect.top() + i * spacing,
+                     std::abs(x2 - x1) + tail, spacing);
+    }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "ui/Metrics.h"
 #include "ui/Typography.h"
@@ -46,6 +47,8 @@ struct ListPart {
     int spacingBefore = -1;
     // A button drawn as its coloured title (and icon) alone.
     bool flat = false;
+    // A text the mouse selects (a drag, a double click on a word).
+    bool selectable = false;
 
     static ListPart label(const QString& text, TextStyle style = TextStyle::Body,
                           QFont::Weight weight = QFont::Normal);
@@ -76,6 +79,9 @@ struct ListRow {
     QString clickAction;
     // What a screen reader reads for the row (the texts when empty).
     QString accessibleText;
+    // A row whose click shows or hides the rest of it, and which it shows.
+    bool expandable = false;
+    bool expanded = false;
 
     // The row's own texts, in order (its accessible text by default).
     QString plainText() const;
@@ -89,6 +95,9 @@ struct PlacedPart {
     ListPart part;
     QRect rect;
     QStringList lines;  // a text's lines as shown
+    // Where each shown line starts in the text; whether the last is cut.
+    QList<int> starts;
+    bool elided = false;
     QFont font;
     // Those lines shaped once, placed from the part's top left: painting
     // draws them as they are.
@@ -111,4 +120,15 @@ namespace ListRows {
 constexpr int listMargin = Metrics::listInset;
 constexpr int cardPadding = Metrics::groupGap;
 RowPlacement place(const ListRow& row, const QRect& rect, const QFont& baseFont);
+
+// A placed text's position (an offset into its text) nearest `point`. A
+// point past a cut line's mark reaches the end of the text, so a drag to
+// the end of a shortened row takes all of it.
+// With `onCharacter`, the character under the point rather than the gap
+// nearest it (what a double click picks a word by).
+int textPosition(const PlacedPart& part, const QPoint& point, bool onCharacter = false);
+// The word (or run of spaces or one sign) around a position: [start, end).
+std::pair<int, int> wordAt(const QString& text, int position);
+// The rectangles that show the range [start, end) of a placed text.
+QList<QRect> rangeRects(const PlacedPart& part, int start, int end);
 }  // namespace ListRows

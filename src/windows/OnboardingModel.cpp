@@ -6,7 +6,7 @@
 #include "platform/Threading.h"
 
 namespace {
-const QString kRecordingMode = QStringLiteral("recordingMode");
+const QString kRecordingMode = SettingsKeys::recordingMode;
 }
 
 OnboardingModel::OnboardingModel(std::function<void()> onFinish, Collaborators collaborators,
@@ -18,7 +18,7 @@ OnboardingModel::OnboardingModel(std::function<void()> onFinish, Collaborators c
 OnboardingModel::~OnboardingModel() { stopMicProbe(); }
 
 QString OnboardingModel::recordingMode() const {
-    return m_c.settings->string(kRecordingMode).value_or(QStringLiteral("pushToTalk"));
+    return m_c.settings->stringOrDefault(kRecordingMode);
 }
 
 void OnboardingModel::setRecordingMode(const QString& mode) {

@@ -21,8 +21,8 @@ namespace Store = BuiltinTonePromptStore;
 
 namespace {
 
-const QString kTabOrderKey = QStringLiteral("postProcessTabOrder");
-const QString kHiddenKey = QStringLiteral("hiddenBuiltinTones");
+const QString kTabOrderKey = SettingsKeys::postProcessTabOrder;
+const QString kHiddenKey = SettingsKeys::hiddenBuiltinTones;
 const QString kCustomPrefix = QStringLiteral("custom:");
 const QString kLanguage = QStringLiteral("ru");
 
@@ -360,7 +360,7 @@ void TextEditorModel::activateTab(const QString& key) {
 
     PostProcessRequest request;
     request.text = text;
-    request.culturedFilter = m_settings.boolean("replaceProfanity") && key != "cultured";
+    request.culturedFilter = m_settings.boolean(SettingsKeys::replaceProfanity) && key != "cultured";
     request.language = kLanguage;
     if (tab.isCustom) {
         request.toneStyle = QStringLiteral("none");
@@ -401,7 +401,7 @@ void TextEditorModel::runCustomPrompt(const QString& instruction) {
     request.text = input;
     request.toneStyle = QStringLiteral("none");
     request.customPrompt = instruction;
-    request.culturedFilter = m_settings.boolean("replaceProfanity");
+    request.culturedFilter = m_settings.boolean(SettingsKeys::replaceProfanity);
     request.language = kLanguage;
     send(request, [this](const PostProcessOutcome& o) {
         if (o.text) {

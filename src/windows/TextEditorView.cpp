@@ -23,13 +23,14 @@
 #include "overlay/PromptEditorCard.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "platform/Required.h"
 #include "ui/BusySpinner.h"
 #include "ui/Colors.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "windows/EditorTabButton.h"
 #include "windows/OverflowTabsView.h"
 #include "windows/TextEditorModel.h"
-#include "platform/Required.h"
 
 namespace {
 
@@ -45,17 +46,10 @@ QColor secondary(const QWidget* w) {
     return Colors::secondary(w->palette());
 }
 
-void setTextColor(QWidget* w, const QColor& color) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    w->setPalette(p);
-}
-
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(sized(label->font(), 10, QFont::Bold));
-    setTextColor(label, secondary(label));
+    Labels::setTextColor(label, secondary(label));
     return label;
 }
 
@@ -63,7 +57,7 @@ QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(orientation == Qt::Vertical ? QFrame::VLine : QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    setTextColor(line, Colors::separator(line->palette()));
+    Labels::setTextColor(line, Colors::separator(line->palette()));
     return line;
 }
 
@@ -271,7 +265,7 @@ QWidget* TextEditorView::historyCard(const QVariantMap& record) {
     column->setSpacing(3);
     auto* count = new QLabel(QString::number(words) + QStringLiteral(" сл."), card);
     count->setFont(sized(count->font(), 10));
-    setTextColor(count, secondary(count));
+    Labels::setTextColor(count, secondary(count));
     column->addWidget(count);
     auto* body = new QLabel(text, card);
     body->setFont(sized(body->font(), 11));
@@ -311,7 +305,7 @@ QWidget* TextEditorView::buildSourceColumn() {
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setAutoDefault(false);
-    setTextColor(clear, palette().color(QPalette::Link));
+    Labels::setTextColor(clear, palette().color(QPalette::Link));
     connect(clear, &QPushButton::clicked, this, [this] { m_model->setSource({}); });
     header->addWidget(clear);
     column->addLayout(header);
@@ -383,7 +377,7 @@ QWidget* TextEditorView::buildResultColumn() {
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hint->setFont(sized(hint->font(), 12));
     hint->setContentsMargins(12, 10, 12, 0);
-    setTextColor(hint, secondary(hint));
+    Labels::setTextColor(hint, secondary(hint));
     hint->setAttribute(Qt::WA_StyledBackground);
     hint->setStyleSheet(
         QStringLiteral("#resultHint { background: %1; border: 1px solid %2; "
@@ -414,7 +408,7 @@ QWidget* TextEditorView::buildResultColumn() {
     busyColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     auto* working = new QLabel(QStringLiteral("Обрабатываю…"), busy);
     working->setFont(sized(working->font(), 12));
-    setTextColor(working, secondary(working));
+    Labels::setTextColor(working, secondary(working));
     busyColumn->addWidget(working, 0, Qt::AlignHCenter);
     busyColumn->addStretch(1);
     m_resultStack->addWidget(busy);
@@ -484,7 +478,7 @@ QWidget* TextEditorView::buildActionBar() {
     row->setContentsMargins(12, 12, 12, 12);
     m_status = new QLabel(bar);
     m_status->setFont(sized(m_status->font(), 12));
-    setTextColor(m_status, Colors::accent(palette()));
+    Labels::setTextColor(m_status, Colors::accent(palette()));
     row->addWidget(m_status, 1);
     m_copy = new QPushButton(QStringLiteral("Копировать"), bar);
     m_copy->setAutoDefault(false);
@@ -573,7 +567,7 @@ void TextEditorView::refreshHistory() {
         auto* empty = new QLabel(QStringLiteral("История пуста — надиктуйте что-нибудь."));
         empty->setFont(sized(empty->font(), 11));
         empty->setWordWrap(true);
-        setTextColor(empty, secondary(empty));
+        Labels::setTextColor(empty, secondary(empty));
         m_historyList->addWidget(empty);
     }
     for (const QVariantMap& record : items) m_historyList->addWidget(historyCard(record));

@@ -20,6 +20,7 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/MainWindowView.h"
 #include "pipeline/HotkeyService.h"
+#include "records/ClipboardHistoryService.h"
 #include "records/HistoryRecord.h"
 #include "ui/Page.h"
 #include "support/Screenshots.h"
@@ -302,3 +303,34 @@ TEST_F(Accessibility, NoTextIsCutAtTheSmallestSizeInAnyLanguage) {
 }
 
 }  // namespace
+
+// A record list on the bus is a list of its rows: each a list item named by
+// its text, collapsed until expanded, with its buttons as actions.
+TEST_F(Accessibility, TheClipboardListShowsItsRowsWithTheirActions) {
+    ClipboardHistoryService clipboard{&pasteboard, clock};
+    context.clipboardHistory = &clipboard;
+    clipboard.start();
+    for (const char* text : {"first copy", "second copy"}) {
+        pasteboard.setString(QString::fromUtf8(text));
+        clock.advance(1.0);
+    }
+    auto view = openPage(context, {S::clipboard, -1, "Clipboard"});
+    present(view.get());
+    std::optional<a11y::Node> list;
+    ASSERT_TRUE(waitUntil([&] {
+        const a11y::Node window = windowNode(QStringLiteral("Ormil"));
+        const a11y::Node* found = a11y::find(window, [](const a11y::Node& n) {
+            return n.role == QLatin1String("list") && n.name == QLatin1String("Clipboard");
+        });
+        if (found && found->children.size() == 2) list = *found;
+        return list.has_value();
+    }, 30000)) << "no Clipboard list with two rows on the bus";
+    const QStringList names{"second copy", "first copy"};
+    for (int i = 0; i < 2; ++i) {
+        const a11y::Node& row = list->children.at(i);
+        EXPECT_EQ(row.role, "list item") << row.describe().toStdString();
+        EXPECT_EQ(row.name, names[i]);
+        EXPECT_TRUE(row.actions.contains("Copy")) << row.describe().toStdString();
+        EXPECT_TRUE(row.has("expandable")) << row.describe().toStdString();
+    }
+}

@@ -274,6 +274,9 @@ TEST_F(FilesPage, RowsToggleOnlyWhenFinished) {
         EXPECT_EQ(listprobe::part(row, FileJobRow::copyAction)->enabled, c.copy);
         EXPECT_EQ(row.clickAction == FileJobRow::toggleAction, c.toggles);
         EXPECT_EQ(row.lines.size() == 3 ? row.lines[2].parts[0].text : QString(), c.text);
+        // The transcript is selectable; the rows that toggle say so to a reader.
+        EXPECT_EQ(row.lines.size() == 3 && row.lines[2].parts[0].selectable, !c.text.isEmpty());
+        EXPECT_EQ(row.expandable, c.toggles);
     }
 }
 

@@ -1,6 +1,9 @@
 // The History page: which records it lists and how it groups them, the
 // row texts and figures, the Clear All buttons, and a retry of a failed
-// recording through the stand-in that a rebuild of the page cannot repeat.
+// recording through the stand-in that a rebuild of the page cannot repeat,
+// and the rows as a screen reader reads and works them.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -443,4 +446,33 @@ TEST_F(HistoryPage, RetryThroughTheStandInRemovesTheRowAndARebuildNeverRetriesTw
     // The retried text is a dictation like any other.
     page->loadData();
     EXPECT_EQ(texts(*page), QStringList{"retried from history"});
+}
+
+// A screen reader walks the page's rows and acts on them as the buttons do.
+TEST_F(HistoryPage, ARowsTextStateAndActionsReachAScreenReader) {
+    fail("The request timed out.");
+    save({"buy milk"});
+    auto page = open();
+    HistoryListModel* model = page->model();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), L10n::history());
+    ASSERT_EQ(list->childCount(), model->rowCount());
+    const int dictation = indexOf(*page, "buy milk");
+    QAccessibleInterface* failed = list->child(1);
+    QAccessibleInterface* done = list->child(dictation);
+    EXPECT_EQ(failed->text(QAccessible::Name),
+              L10n::failedTranscription() + ": The request timed out.");
+    EXPECT_EQ(done->text(QAccessible::Name), "buy milk");
+    EXPECT_TRUE(failed->actionInterface()->actionNames().contains(L10n::retry()));
+    EXPECT_TRUE(done->actionInterface()->actionNames().contains("Copy"));
+    EXPECT_TRUE(done->state().collapsed);
+
+    done->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->expandedId().has_value(); }));
+    EXPECT_TRUE(list->child(indexOf(*page, "buy milk"))->state().expanded);
+
+    list->child(1)->actionInterface()->doAction("Delete");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return queue->queue().isEmpty(); }));
 }

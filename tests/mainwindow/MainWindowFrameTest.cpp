@@ -14,6 +14,8 @@
 #include "mainwindow/ConfirmDeletion.h"
 #include "mainwindow/MainWindowView.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "records/FileTranscriptionService.h"
+#include "service/HttpClient.h"
 #include "ui/Page.h"
 
 using S = SidebarSection;
@@ -62,6 +64,16 @@ TEST_F(MainWindowFrame, SidebarListsFilesOnlyWhileTheFeatureIsOn) {
 }
 
 TEST_F(MainWindowFrame, FilesSectionStaysShownWhenItsRowGoesAway) {
+    // The page's service signed out: it asks nothing of the network. It
+    // lives as long as the process, as a request may outlive the test.
+    static FileTranscriptionService* signedOut = [] {
+        FileTranscriptionService::Collaborators c;
+        c.http = &HttpClient::shared();
+        c.accessToken = [] { return std::optional<QString>(); };
+        c.refresh = [] {};
+        return new FileTranscriptionService(std::move(c));
+    }();
+    context.fileTranscription = signedOut;
     appState.setFilesFeatureEnabled(true);
     MainWindowView view(context);
     view.show();

@@ -281,39 +281,31 @@ TEST(SettingsStore, DoublesThatAreNotFiniteReadAsAbsent) {
     EXPECT_EQ(s.doubleOrDefault("soundVolume"), 12.5);
 }
 
-// The defaults table against the values the settings page shows (and the
-// overlay's dock edge): every entry, its type included, and nothing beyond.
-TEST(SettingsStore, DefaultsTableHoldsThePageDefaults) {
-    const QJsonObject expected{
-        {"interfaceLanguage", "en"},
-        {"recognitionLanguage", "ru"},
-        {"audioDucking", 1},
-        {"duckingLevel", 50},
-        {"toneStyle", "none"},
-        {"replaceProfanity", false},
-        {"perAppStylesEnabled", false},
-        {"soundEnabled", true},
-        {"soundVolume", 50.0},
-        {"overlayEnabled", true},
-        {"overlayHideWhenIdle", true},
-        {"autoSwitchLayout", true},
-        {"audioNormalization", true},
-        {"audioQuality", "balanced"},
-        {"translateTargetLanguage", "en"},
-        {"selectedMicrophone", ""},
-        {"recordingMode", "pushToTalk"},
-        {"openWindowOnLaunch", true},
-        {"launchAtLogin", false},
-        {"sendErrorReports", true},
-        {"overlayDockEdge", "bottom"},
-    };
+// Every reader of an absent key answers the key's one default, the one the
+// table holds (what the settings page shows for it is tested with the page).
+TEST(SettingsStore, AbsentKeysReadAsTheTablesDefault) {
+    SettingsStore s;
     const QJsonObject& table = SettingsDefaults::all();
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        ASSERT_TRUE(table.contains(it.key()));
-        EXPECT_EQ(table.value(it.key()).type(), it.value().type());
-        EXPECT_EQ(table.value(it.key()), it.value());
+    ASSERT_TRUE(table.contains(SettingsKeys::recognitionLanguage));
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const QString key = it.key();
+        const QJsonValue fallback = it.value();
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(s.valueOrDefault(key), fallback);
+        switch (fallback.type()) {
+            case QJsonValue::Bool:
+                EXPECT_EQ(s.boolOrDefault(key), fallback.toBool());
+                break;
+            case QJsonValue::Double:
+                EXPECT_EQ(s.doubleOrDefault(key), fallback.toDouble());
+                EXPECT_EQ(s.integerOrDefault(key), fallback.toInteger());
+                break;
+            case QJsonValue::String:
+                EXPECT_EQ(s.stringOrDefault(key), fallback.toString());
+                break;
+            default:
+                ADD_FAILURE() << "a default is a Boolean, a number or a text";
+        }
     }
-    for (const QString& key : table.keys())
-        EXPECT_TRUE(expected.contains(key)) << key.toStdString();
+    EXPECT_TRUE(s.snapshot().isEmpty()) << "reading a default writes nothing";
 }

@@ -21,6 +21,9 @@
 #include <thread>
 
 #include "fakes/FakeClock.h"
+#include "launch/CommandFront.h"
+#include "launch/FlatJson.h"
+#include "platform/DebugLog.h"
 #include "platform/linux/SingleInstance.h"
 #include "support/TestSupport.h"
 
@@ -495,6 +498,354 @@ TEST_F(SingleInstanceTest, RunningCopyRefusesOversizedOrMalformedRequests) {
     // It still serves a proper hand-over afterwards.
     SingleInstance launch(socketPath, self, processes, clock);
     EXPECT_EQ(launch.start({"x"}), SingleInstance::Outcome::handedOver);
+}
+
+
+// --- The launch front (bin/ormil without Qt) against the application's side.
+
+// The launch's own id is 100; the peer is checked for real: the copies of
+// these tests live in this process and name it.
+class PeerCheckingProcesses : public FakeProcessControl {
+public:
+    std::optional<qint64> peerOfSameUser(qintptr fd) const override {
+        return ProcessControl::system().peerOfSameUser(fd);
+    }
+};
+
+// A peer on the socket that says what it is told: a greeting, then, once it
+// has read a line, an answer (or it closes). It serves until destroyed;
+// `acceptAtAll` false: it listens but never takes a connection (a copy whose
+// main thread hangs).
+class ScriptedPeer {
+public:
+    ScriptedPeer(const QString& path, QByteArray hello, QByteArray answer, bool acceptAtAll = true)
+        : m_hello(std::move(hello)), m_answer(std::move(answer)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::listen(m_fd, 8), 0);
+        if (acceptAtAll) m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedPeer() {
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        ::close(m_fd);
+    }
+    // What the launches sent after the greeting.
+    QList<QByteArray> requests() {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void serve() {
+        for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ::close(fd)) {
+            ::send(fd, m_hello.constData(), size_t(m_hello.size()), MSG_NOSIGNAL);
+            const timeval limit{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            QByteArray request;
+            char chunk[4096];
+            ssize_t n;
+            while (!request.contains('\n') && (n = ::recv(fd, chunk, sizeof(chunk), 0)) > 0)
+                request.append(chunk, n);
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests << request;
+            }
+            for (qsizetype sent = 0; sent < m_answer.size();) {
+                const ssize_t k = ::send(fd, m_answer.constData() + sent,
+                                         size_t(m_answer.size() - sent), MSG_NOSIGNAL);
+                if (k <= 0) break;
+                sent += k;
+            }
+        }
+    }
+
+    int m_fd = -1;
+    QByteArray m_hello, m_answer;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QList<QByteArray> m_requests;
+};
+
+QByteArray helloOf(qint64 pid, const QString& installation, const QString& version) {
+    return QJsonDocument(
+               QJsonObject{{"pid", pid}, {"installation", installation}, {"version", version}})
+               .toJson(QJsonDocument::Compact) +
+           '\n';
+}
+
+std::vector<std::string> toStd(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
+// Every kind of peer a command launch can meet: the front finds what the
+// application's own hand-over finds, and says it the same way.
+TEST_F(SingleInstanceTest, LaunchFrontHandsOverAsTheApplicationDoes) {
+    using HandOver::FrontContact;
+    // A path with a quote, a backslash and non-ASCII letters: the greeting
+    // escapes them, and the front must still recognise its installation.
+    const SingleInstance::Identity launch{100, "/opt/Ör \"mil\"\\x/bin/ormil", "1.2.0"};
+    const qint64 here = ::getpid();
+    const QByteArray hello = helloOf(here, launch.installation, launch.version);
+    const QStringList command{"--stop-dictation"};
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> peer;  // what listens on the socket
+        QStringList arguments;
+        FrontContact found;
+        std::optional<std::string> refusal;
+        const char* logged;  // what the application logs of it; empty: nothing
+    };
+    const auto copy = [&](const SingleInstance::Identity& identity) {
+        return [&, identity]() -> std::shared_ptr<void> {
+            auto worker = std::make_shared<Worker>();
+            worker->run([&] {
+                auto* running = new SingleInstance(socketPath, identity, ProcessControl::system(),
+                                                   Clock::system());
+                worker->own(running);
+                QObject::connect(running, &SingleInstance::argumentsReceived,
+                                 [this](const QStringList& args) {
+                                     std::lock_guard lock(mutex);
+                                     received.push_back(args);
+                                 });
+                ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
+            });
+            return worker;
+        };
+    };
+    const auto scripted = [&](QByteArray greeting, QByteArray answer, bool accept = true) {
+        return [=, this]() -> std::shared_ptr<void> {
+            return std::make_shared<ScriptedPeer>(socketPath, greeting, answer, accept);
+        };
+    };
+    const auto nobody = []() -> std::shared_ptr<void> { return nullptr; };
+    const Case cases[] = {
+        {"copy of this installation", copy({here, launch.installation, launch.version}), command,
+         FrontContact::handedOver, {}, ""},
+        {"copy refusing an oversized command", copy({here, launch.installation, launch.version}),
+         {QString(300 * 1024, 'a')}, FrontContact::refused, "longer than 262144 bytes",
+         "[App] Running instance refused the arguments: longer than 262144 bytes"},
+        {"copy of another installation", copy({here, "/elsewhere/bin/ormil", launch.version}),
+         command, FrontContact::otherInstallation, {}, ""},
+        {"copy of another version", copy({here, launch.installation, "1.1.0"}), command,
+         FrontContact::otherInstallation, {}, ""},
+        {"nobody", nobody, command, FrontContact::none, {}, ""},
+        {"copy that never accepts", scripted(hello, "", false), command, FrontContact::silent, {},
+         "[App] Running instance did not answer; taking over"},
+        {"greeting that is no JSON", scripted("hello\n", ""), command, FrontContact::silent, {},
+         "[App] Running instance did not answer; taking over"},
+        {"greeting naming another process", scripted(helloOf(777, launch.installation, "1.2.0"), ""),
+         command, FrontContact::impostor, {},
+         "[App] Single-instance socket held by another process; taking over"},
+        {"greeting naming the launch itself", scripted(helloOf(100, launch.installation, "1.2.0"), ""),
+         command, FrontContact::none, {}, ""},
+        {"greeting with spaces, a mark and escapes",
+         scripted("\xEF\xBB\xBF { \"version\" : \"1.2.0\", \"pid\": " + QByteArray::number(here) +
+                      ".0, \"installation\": \"\\/opt\\/\\u00d6r \\\"mil\\\"\\\\x\\/bin\\/ormil\","
+                      " \"more\": [1, {\"a\": null}] } \r\n",
+                  "{\"ok\":true}\n"),
+         command, FrontContact::handedOver, {}, ""},
+        {"answer without a verdict", scripted(hello, "{}\n"), command, FrontContact::handedOver, {},
+         ""},
+        {"explicit refusal", scripted(hello, "{\"ok\":false,\"error\":\"busy\"}\n"), command,
+         FrontContact::refused, "busy", "[App] Running instance refused the arguments: busy"},
+        {"garbage answer", scripted(hello, "garbage\n"), command, FrontContact::refused, {},
+         "[App] Running instance did not take the arguments; leaving it running"},
+        {"oversized answer", scripted(hello, QByteArray(300 * 1024, 'x')), command,
+         FrontContact::refused, {},
+         "[App] Running instance did not take the arguments; leaving it running"},
+        {"no answer", scripted(hello, ""), command, FrontContact::refused, {},
+         "[App] Running instance did not take the arguments; leaving it running"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(socketPath);
+        const std::shared_ptr<void> peer = c.peer();
+        const int timeout = 1000;
+
+        const CommandFront::Contact front = CommandFront::handOver(
+            socketPath.toStdString(),
+            {100, launch.installation.toStdString(), launch.version.toStdString()},
+            toStd(c.arguments), timeout);
+        EXPECT_EQ(front.found, c.found);
+        EXPECT_EQ(front.refusal, c.refusal);
+
+        // The application's own early hand-over, over the same peer.
+        PeerCheckingProcesses procs;
+        SingleInstance application(socketPath, launch, procs, clock, nullptr, timeout);
+        const auto own = application.handOverBeforeStart(c.arguments);
+        const auto expected =
+            c.found == FrontContact::handedOver ? std::optional(SingleInstance::Outcome::handedOver)
+            : c.found == FrontContact::refused  ? std::optional(SingleInstance::Outcome::refused)
+                                                : std::nullopt;
+        EXPECT_EQ(own, expected);
+
+        // What the application makes of the front's finding: the same
+        // outcome and the same log line.
+        testsupport::writeFile(DebugLog::path(), "");
+        SingleInstance carried(socketPath, launch, procs, clock, nullptr, timeout);
+        const auto refusal =
+            front.refusal ? std::optional(QString::fromStdString(*front.refusal)) : std::nullopt;
+        EXPECT_EQ(carried.carryOnFrom(front.found, refusal), expected);
+        const QString log = testsupport::debugLogText();
+        if (*c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        } else {
+            EXPECT_FALSE(log.contains("[App] Running instance") || log.contains("another process"))
+                << log.toStdString();
+        }
+        EXPECT_TRUE(procs.calls.isEmpty());
+    }
+    // The copy of this installation got the command from both.
+    EXPECT_EQ(receivedSoFar(), (std::vector<QStringList>{command, command}));
+}
+
+// A copy found silent by the front is not waited for again: start() takes
+// the socket over at once.
+TEST_F(SingleInstanceTest, SilentCopyFoundByTheFrontIsNotAskedAgain) {
+    ScriptedPeer silent(socketPath, "", "", false);
+    const auto front = CommandFront::handOver(socketPath.toStdString(),
+                                              {100, self.installation.toStdString(),
+                                               self.version.toStdString()},
+                                              {"--stop-dictation"}, 300);
+    ASSERT_EQ(front.found, HandOver::FrontContact::silent);
+    SingleInstance launch(socketPath, self, processes, clock, nullptr, 300);
+    EXPECT_EQ(launch.carryOnFrom(front.found, std::nullopt), std::nullopt);
+    EXPECT_EQ(launch.start({"--stop-dictation"}), SingleInstance::Outcome::primary);
+    EXPECT_TRUE(launch.isListening());
+}
+
+// The front looks for the socket where the application does, or leaves the
+// case to it.
+TEST(LaunchFront, FindsTheSocketWhereTheApplicationLooks) {
+    const QString root = testsupport::root();
+    const QString tmp = root + "/shared-tmp";
+    const QString fallback = root + "/cache/Ormil";
+    QDir().mkpath(tmp);
+    QDir().mkpath(root + "/run");
+    testsupport::writeFile(root + "/not-a-folder", "x");
+    const QString longRuntime = root + "/" + QString(100, 'r');
+    QDir().mkpath(longRuntime);
+    const QString home = QDir::homePath();
+    for (const QString& runtime : {root + "/run", QString(), root + "/not-a-folder", longRuntime,
+                                   root + "/missing"}) {
+        SCOPED_TRACE(runtime.toStdString());
+        EXPECT_EQ(CommandFront::socketPathIn(runtime.toStdString(), tmp.toStdString(),
+                                             home.toStdString()),
+                  SingleInstance::socketPathIn(runtime, tmp, fallback).toStdString());
+    }
+    // The private folder in the temporary one is someone else's: the
+    // application reports it and picks another, the front leaves it to it.
+    const QString name = QFileInfo(SingleInstance::socketPathIn({}, tmp, fallback)).absolutePath();
+    QFile::setPermissions(name, QFileDevice::Permissions(0x7777));
+    EXPECT_EQ(CommandFront::socketPathIn({}, tmp.toStdString(), home.toStdString()), std::nullopt);
+}
+
+// The same from the environment, with the variables as a user may have
+// them: the home folder's path names the socket through its hash.
+TEST(LaunchFront, FindsTheDefaultSocketWhereTheApplicationLooks) {
+    const QString root = testsupport::root();
+    QDir().mkpath(root + "/run");
+    QDir().mkpath(root + "/real-tmp");
+    QFile::link(root + "/real-tmp", root + "/tmp-link");
+    const QString longHome = root + "/" + QString(70, 'h');
+    QDir().mkpath(longHome);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, QString>> environment;  // empty value: unset
+        bool leftToTheApplication;
+    };
+    const Case cases[] = {
+        {"runtime folder", {{"XDG_RUNTIME_DIR", root + "/run"}}, false},
+        {"home with a trailing slash", {{"HOME", root + "/home/"}}, false},
+        {"home long enough for two hash blocks", {{"HOME", longHome}}, false},
+        {"no home", {{"HOME", ""}}, false},
+        {"temporary folder through a link",
+         {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", root + "/tmp-link"}}, false},
+        {"home with a dot-dot part", {{"HOME", root + "/home/../home"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+        for (const auto& [name, value] : c.environment) {
+            saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                         ? std::optional(qgetenv(name))
+                                         : std::nullopt);
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value.toUtf8());
+        }
+        const auto front = CommandFront::defaultSocketPath();
+        if (c.leftToTheApplication) {
+            EXPECT_EQ(front, std::nullopt);
+        } else {
+            EXPECT_EQ(front, SingleInstance::defaultSocketPath().toStdString());
+        }
+        for (const auto& [name, value] : saved) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
+    }
+}
+
+// The front's reader of a line gives what Qt's JSON gives the application.
+TEST(LaunchFront, ReadsALineAsQtDoes) {
+    const QByteArray lines[] = {
+        R"({"pid":4242,"installation":"/opt/ormil","ok":false})",
+        R"({"pid":12.0,"ok":1,"installation":7})",
+        R"({"pid":1e3,"ok":"no"})",
+        R"({"pid":1.,"ok":true})",
+        R"({"pid":99999999999999999999})",
+        R"({"pid":-0,"pid":5})",
+        R"({"pid":012})",
+        R"({"installation":"a\u0000b\ud83d\ude00\t\/"})",
+        R"({"installation":"\ud800"})",
+        "{\"installation\":\"a\x01b\"}",
+        "{\"installation\":\"\xff\"}",
+        "\xEF\xBB\xBF{}",
+        R"({} x)",
+        R"([1,2])",
+        R"({"a":[1,{"b":[]}],"ok":false})",
+        R"({"a":[1,)",
+        R"({"a" 1})",
+        R"({"a":tru})",
+        R"({"a":"\x"})",
+        R"({"installation":"\q"})",
+        R"({"a":"\u12"})",
+        "{\"a\":\"\\\xc3\xa9\"}",
+        "",
+        "   ",
+    };
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QJsonDocument qt = QJsonDocument::fromJson(line);
+        const auto front = FlatJson::parseObject(std::string_view(line.constData(), line.size()));
+        ASSERT_EQ(front.has_value(), qt.isObject());
+        if (!front) continue;
+        const QJsonObject o = qt.object();
+        EXPECT_EQ(FlatJson::integerOf(*front, "pid"), o.value("pid").toInteger());
+        EXPECT_EQ(FlatJson::booleanOf(*front, "ok", true), o.value("ok").toBool(true));
+        const QString installation = o.value("installation").toString();
+        if (!installation.contains(QChar(0xD800))) {  // a lone surrogate has no UTF-8
+            EXPECT_EQ(FlatJson::stringOf(*front, "installation"), installation.toStdString());
+        }
+    }
+    // What the front writes, Qt reads back.
+    const std::string text = "a \"b\" \\ \n\t\x01 ü";
+    const QJsonDocument back = QJsonDocument::fromJson(
+        QByteArray::fromStdString("{\"s\":" + FlatJson::quoted(text) + "}"));
+    EXPECT_EQ(back.object().value("s").toString().toStdString(), text);
 }
 
 }  // namespace

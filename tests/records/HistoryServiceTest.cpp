@@ -338,6 +338,22 @@ TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     EXPECT_EQ(notifier.notices.size(), 1u);
 }
 
+TEST_F(HistoryServiceTest, AQuitWritesTheKeptDictationsWithoutWaitingForTheNextTry) {
+    testsupport::writeFile(dir + "/blocked", "not a folder");
+    const QString blockedPath = dir + "/blocked/Ormil.sqlite";
+    FakeNotifier notifier;
+    HistoryService broken(blockedPath, clock, &notifier);
+    broken.saveTranscription("kept at quit", "en", 1);
+    ASSERT_EQ(broken.unsavedTranscriptions(), 1);
+
+    QFile::remove(dir + "/blocked");
+    broken.writeUnsavedNow();
+    EXPECT_EQ(broken.unsavedTranscriptions(), 0);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    HistoryService reopened(blockedPath, clock);
+    EXPECT_EQ(texts(reopened.fetchTranscriptions(0)), QStringList({"kept at quit"}));
+}
+
 TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictations) {
     // A store whose whole file is noise, and one whose first page is
     // damaged behind an intact header.

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <filesystem>
 #include <memory>
 
 #include "platform/SettingsStore.h"
@@ -52,6 +53,19 @@ inline void handOver(const char* argument) {
         << argument;
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << argument;
     EXPECT_EQ(p->exitCode(), 0) << argument;
+}
+
+// A bundle of this build's program in `folder` (bin/ormil and the
+// application module in lib/); its bin/ormil is another installation.
+inline QString installCopy(const QString& folder) {
+    namespace fs = std::filesystem;
+    const fs::path bundle = folder.toStdString();
+    const fs::path module = ORMIL_APPLICATION_MODULE_PATH;
+    fs::create_directories(bundle / "bin");
+    fs::create_directories(bundle / "lib");
+    fs::copy_file(ORMIL_BINARY_PATH, bundle / "bin" / "ormil");
+    fs::copy_file(module, bundle / "lib" / module.filename());
+    return QString::fromStdString((bundle / "bin" / "ormil").string());
 }
 
 // The process id the running copy gives on its socket, or 0 when none answers.

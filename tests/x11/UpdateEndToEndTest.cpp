@@ -27,9 +27,7 @@ TEST(UpdateEndToEnd, InstalledBundleUpdatesItself) {
 
     // The new release: the application this build made, as a bundle.
     const QString staging = testsupport::root() + "/release";
-    QDir().mkpath(staging + "/Ormil/bin");
-    QDir().mkpath(staging + "/Ormil/lib");
-    ASSERT_TRUE(QFile::copy(ORMIL_BINARY_PATH, staging + "/Ormil/bin/ormil"));
+    apptest::installCopy(staging + "/Ormil");
     const QByteArray archive = zipOf(staging, {"Ormil"});
     publish(stand, "/__control/updates/archive?name=ormil-1.0.0.zip", archive);
     const UpdateManifest manifest =

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -25,13 +24,30 @@
 #include <cstring>
 #include <optional>
 
+#include "launch/HandOverLink.h"
 #include "platform/DebugLog.h"
 #include "platform/PrivateFiles.h"
 
 namespace {
 
-// Longest message a peer may send; a local client has no reason to send more.
-constexpr qint64 kMaxLine = 256 * 1024;
+constexpr qint64 kMaxLine = HandOver::maxLine;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+// What a launch logs of its contact with the running copy.
+void logSilent() {
+    debugLog(QStringLiteral("[App] Running instance did not answer; taking over"));
+}
+void logImpostor() {
+    debugLog(QStringLiteral("[App] Single-instance socket held by another process; taking over"));
+}
+void logRefusal(const std::optional<QString>& reason) {
+    debugLog(reason ? QStringLiteral("[App] Running instance refused the arguments: ") + *reason
+                    : QStringLiteral("[App] Running instance did not take the arguments; "
+                                     "leaving it running"));
+}
 
 class PosixProcessControl : public ProcessControl {
 public:
@@ -46,12 +62,7 @@ public:
         return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
     }
     std::optional<qint64> peerOfSameUser(qintptr socketDescriptor) const override {
-        struct ucred cred {};
-        socklen_t len = sizeof(cred);
-        if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-            return std::nullopt;
-        if (cred.uid != ::getuid() || cred.pid <= 0) return std::nullopt;
-        return qint64(cred.pid);
+        return ::peerOfSameUser(int(socketDescriptor));
     }
 };
 
@@ -69,83 +80,15 @@ bool socketAddress(const QString& path, sockaddr_un* address) {
     return true;
 }
 
-// Milliseconds left of a wait that started at `timer`.
-int msLeft(const QElapsedTimer& timer, int timeoutMs) {
-    return std::max(0, timeoutMs - int(timer.elapsed()));
+// The next line from the link as a JSON object; nothing when it is not one,
+// is too long or does not come in time.
+std::optional<QJsonObject> readObject(HandOverLink& link, int timeoutMs) {
+    const auto line = link.readLine(timeoutMs);
+    if (!line) return std::nullopt;
+    const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(*line));
+    if (!doc.isObject()) return std::nullopt;
+    return doc.object();
 }
-
-// The launch's side of the conversation: one connection to the running copy,
-// read and written with time limits. The launch has nothing else to do
-// meanwhile, so it waits here.
-class Link {
-public:
-    ~Link() { close(); }
-    bool connectTo(const QString& path, int timeoutMs) {
-        sockaddr_un address;
-        if (!socketAddress(path, &address)) return false;
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (m_fd < 0) return false;
-        QElapsedTimer timer;
-        timer.start();
-        // A full backlog refuses for now: try again until the time is up.
-        while (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-            if (errno != EAGAIN && errno != EINTR) return false;
-            if (msLeft(timer, timeoutMs) == 0) return false;
-            ::poll(nullptr, 0, 10);
-        }
-        return true;
-    }
-    int fd() const { return m_fd; }
-    // The next line as a JSON object; nothing when it is not one, is too long
-    // or does not come in time.
-    std::optional<QJsonObject> readLine(int timeoutMs) {
-        QElapsedTimer timer;
-        timer.start();
-        qsizetype end;
-        while ((end = m_buffer.indexOf('\n')) < 0) {
-            if (m_buffer.size() > kMaxLine) return std::nullopt;
-            pollfd p{m_fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, msLeft(timer, timeoutMs));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return std::nullopt;
-            char chunk[4096];
-            const ssize_t n = ::read(m_fd, chunk, sizeof(chunk));
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            if (n <= 0) return std::nullopt;
-            m_buffer.append(chunk, n);
-        }
-        const QByteArray line = m_buffer.left(end).trimmed();
-        m_buffer.remove(0, end + 1);
-        const auto doc = QJsonDocument::fromJson(line);
-        if (!doc.isObject()) return std::nullopt;
-        return doc.object();
-    }
-    bool write(const QByteArray& data, int timeoutMs) {
-        QElapsedTimer timer;
-        timer.start();
-        qsizetype sent = 0;
-        while (sent < data.size()) {
-            const ssize_t n =
-                ::send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-            if (n > 0) {
-                sent += n;
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-            pollfd p{m_fd, POLLOUT, 0};
-            if (::poll(&p, 1, msLeft(timer, timeoutMs)) == 0) return false;
-        }
-        return true;
-    }
-    void close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-    QByteArray m_buffer;
-};
 
 // The running copy's side of one connection: it says who it is at once and
 // takes one line of arguments. Never blocks the main thread: a peer that does
@@ -194,7 +137,7 @@ private:
             return;
         }
         const auto doc = QJsonDocument::fromJson(m_buffer.left(end).trimmed());
-        const QJsonValue args = doc.object().value(QStringLiteral("args"));
+        const QJsonValue args = doc.object().value(key(HandOver::argsKey));
         if (!doc.isObject() || !args.isArray()) {
             refuse(QStringLiteral("not a list of arguments"));
             return;
@@ -203,13 +146,13 @@ private:
         for (const auto& v : args.toArray()) {
             if (v.isString()) list << v.toString();
         }
-        send(jsonLine({{QStringLiteral("ok"), true}}));
+        send(jsonLine({{key(HandOver::okKey), true}}));
         finish();
         m_onArguments(list);
     }
     void refuse(const QString& reason) {
         debugLog(QStringLiteral("[App] Hand-over refused: ") + reason);
-        send(jsonLine({{QStringLiteral("ok"), false}, {QStringLiteral("error"), reason}}));
+        send(jsonLine({{key(HandOver::okKey), false}, {key(HandOver::errorKey), reason}}));
         finish();
     }
     void finish() {
@@ -275,17 +218,19 @@ QString SingleInstance::socketPathIn(const QString& runtimeDir, const QString& t
     // One socket per user and home folder. The runtime folder is the user's
     // own; in a shared temporary folder another user could take any name
     // first, so there the socket lives in a folder only this user may enter.
-    const QByteArray key = QDir::homePath().toUtf8();
+    const QByteArray home = QDir::homePath().toUtf8();
     const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
-    const QString name = QStringLiteral("ormil-%1-%2").arg(::getuid()).arg(hash);
+        QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(HandOver::hashLength));
+    const QString name = key(HandOver::socketPrefix) + QString::number(::getuid()) +
+                         QLatin1Char('-') + hash;
     // Unix socket paths hold at most 107 bytes.
-    const QString inRuntime = runtimeDir + QLatin1Char('/') + name + QStringLiteral(".sock");
-    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir() && inRuntime.toUtf8().size() < 100)
+    const QString inRuntime = runtimeDir + QLatin1Char('/') + name + key(HandOver::runtimeSuffix);
+    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir() &&
+        inRuntime.toUtf8().size() < HandOver::runtimePathLimit)
         return inRuntime;
     const QString folder = tempDir + QLatin1Char('/') + name;
     const std::optional<QString> why = whyNotPrivate(folder);
-    if (!why) return folder + QStringLiteral("/ormil.sock");
+    if (!why) return folder + key(HandOver::fileInPrivateFolder);
     // Every launch comes to the same conclusion, so they all meet there.
     debugLog(QStringLiteral("[App] Single-instance folder %1 is not usable (%2); using %3")
                  .arg(folder, *why, fallbackDir));
@@ -347,25 +292,49 @@ std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(
     return std::nullopt;
 }
 
+std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
+    HandOver::FrontContact found, const std::optional<QString>& refusal) {
+    using HandOver::FrontContact;
+    switch (found) {
+        case FrontContact::handedOver:
+            return Outcome::handedOver;
+        case FrontContact::refused:
+            logRefusal(refusal);
+            return Outcome::refused;
+        case FrontContact::silent:
+            logSilent();
+            m_foundSilent = true;
+            return std::nullopt;
+        case FrontContact::impostor:
+            logImpostor();
+            return std::nullopt;
+        case FrontContact::notTried:
+        case FrontContact::none:
+        case FrontContact::otherInstallation:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments,
                                                        bool endOtherInstallation) {
-    Link socket;
-    if (!socket.connectTo(m_socketPath, m_answerTimeout)) return Contact::none;
-    const auto hello = socket.readLine(m_answerTimeout);
+    HandOverLink socket;
+    if (!socket.connectTo(QFile::encodeName(m_socketPath).toStdString(), m_answerTimeout))
+        return Contact::none;
+    const auto hello = readObject(socket, m_answerTimeout);
     if (!hello) {
-        debugLog(QStringLiteral("[App] Running instance did not answer; taking over"));
+        logSilent();
         return Contact::silent;
     }
-    const qint64 pid = hello->value(QStringLiteral("pid")).toInteger();
-    const QString installation = hello->value(QStringLiteral("installation")).toString();
-    const QString version = hello->value(QStringLiteral("version")).toString();
+    const qint64 pid = hello->value(key(HandOver::pidKey)).toInteger();
+    const QString installation = hello->value(key(HandOver::installationKey)).toString();
+    const QString version = hello->value(key(HandOver::versionKey)).toString();
     if (pid <= 0 || pid == m_processes.ownPid()) return Contact::none;
     // Only a process of this user that names itself truthfully is ended
     // or trusted with the arguments.
     const auto peer = m_processes.peerOfSameUser(socket.fd());
     if (!peer || *peer != pid) {
-        debugLog(
-            QStringLiteral("[App] Single-instance socket held by another process; taking over"));
+        logImpostor();
         return Contact::none;
     }
 
@@ -373,14 +342,13 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
         // The running copy answered: it is alive, and stays whatever it says
         // to the arguments. Its answer is read even when it stopped taking
         // them half-way: a refusal waits on the socket.
-        socket.write(jsonLine({{QStringLiteral("args"), QJsonArray::fromStringList(arguments)}}),
-                     m_answerTimeout);
-        const auto answer = socket.readLine(m_answerTimeout);
-        if (answer && answer->value(QStringLiteral("ok")).toBool(true)) return Contact::handedOver;
-        debugLog(answer ? QStringLiteral("[App] Running instance refused the arguments: ") +
-                              answer->value(QStringLiteral("error")).toString()
-                        : QStringLiteral("[App] Running instance did not take the arguments; "
-                                         "leaving it running"));
+        socket.write(
+            jsonLine({{key(HandOver::argsKey), QJsonArray::fromStringList(arguments)}}).toStdString(),
+            m_answerTimeout);
+        const auto answer = readObject(socket, m_answerTimeout);
+        if (answer && answer->value(key(HandOver::okKey)).toBool(true)) return Contact::handedOver;
+        logRefusal(answer ? std::optional(answer->value(key(HandOver::errorKey)).toString())
+                          : std::nullopt);
         return Contact::refused;
     }
     // Ending it is the start's to do: the launch that ends it must become the
@@ -455,9 +423,9 @@ void SingleInstance::stopListening() {
 }
 
 void SingleInstance::onNewConnection() {
-    const QByteArray hello = jsonLine({{QStringLiteral("pid"), m_self.pid},
-                                       {QStringLiteral("installation"), m_self.installation},
-                                       {QStringLiteral("version"), m_self.version}});
+    const QByteArray hello = jsonLine({{key(HandOver::pidKey), m_self.pid},
+                                       {key(HandOver::installationKey), m_self.installation},
+                                       {key(HandOver::versionKey), m_self.version}});
     for (;;) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {

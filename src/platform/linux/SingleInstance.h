@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "launch/HandOverProtocol.h"
 #include "platform/Clock.h"
 
 class QSocketNotifier;
@@ -51,12 +52,8 @@ public:
 
     static constexpr double terminateWait = 0.3;
     static constexpr double forceTerminateWait = 0.2;
-    // How long a launch waits for the running copy to answer. A copy whose
-    // main thread is busy for a few seconds (waiting on a slow clipboard
-    // owner, or starting up on a loaded machine) is alive: a launch that gave
-    // up on it sooner would take the socket over and leave two copies
-    // running, its command lost.
-    static constexpr int answerTimeoutMs = 10000;
+    // How long a launch waits for the running copy to answer.
+    static constexpr int answerTimeoutMs = HandOver::answerTimeoutMs;
 
     // socketPath: a full path of the local socket (defaultSocketPath() in the
     // application). The clock's sleep() makes the two waits of the hand-over.
@@ -91,6 +88,12 @@ public:
     // the launch then starts as usual and start() does the rest, without
     // waiting again for a copy that this contact found silent.
     std::optional<Outcome> handOverBeforeStart(const QStringList& arguments);
+    // The same when the launch front (bin/ormil) made that contact already:
+    // what it found is reported as this contact would have, and a copy found
+    // silent is not waited for again. `refusal`: the copy's reason, when it
+    // refused and gave one.
+    std::optional<Outcome> carryOnFrom(HandOver::FrontContact found,
+                                       const std::optional<QString>& refusal);
 
     bool isListening() const;
 

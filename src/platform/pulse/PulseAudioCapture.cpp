@@ -350,7 +350,7 @@ float PulseAudioCapture::averagePower() const {
 AudioCaptureFactory PulseAudioCapture::factory() {
     return [](const QString& path) -> std::unique_ptr<AudioCapture> {
         const QString chosen =
-            SettingsStore::shared().string("selectedMicrophone").value_or(QString());
+            SettingsStore::shared().string(SettingsKeys::selectedMicrophone).value_or(QString());
         auto capture = std::make_unique<PulseAudioCapture>(path, chosen);
         capture->setFallBackToDefaultSource(true);
         return capture;

@@ -1,0 +1,52 @@
+// The application module's entry (lib/libormil_application.so), called by
+// the launch front in bin/ormil with what the front found.
+#include <QApplication>
+
+#include "app/AppServices.h"
+#include "launch/ApplicationModule.h"
+#include "launch/HandOverProtocol.h"
+#include "pipeline/DictationCommand.h"
+#include "platform/Allocator.h"
+#include "platform/SessionBackends.h"
+#include "platform/linux/SingleInstance.h"
+
+namespace {
+
+// Whether the launch carries nothing but dictation commands: what a desktop's
+// key binding runs (`ormil --stop-dictation`).
+bool onlyDictationCommands(const QStringList& arguments) {
+    if (arguments.isEmpty()) return false;
+    for (const QString& argument : arguments)
+        if (!DictationCommand::fromArguments({argument})) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int ormil_application_main(
+    int argc, char** argv, const OrmilFrontResult* front) {
+    tuneAllocatorForInteractiveUse();
+    SingleInstance instance(
+        SingleInstance::defaultSocketPath(),
+        SingleInstance::currentIdentity(QString::fromLatin1(AppServices::version())),
+        ProcessControl::system(), Clock::system());
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // A command for the running copy is handed over before the application
+    // and its windows are made; the front has usually done that already, and
+    // what it found is carried on rather than asked again. Without a copy to
+    // take it, the launch starts as usual.
+    const auto found = HandOver::FrontContact(front->contact);
+    std::optional<SingleInstance::Outcome> outcome;
+    if (found != HandOver::FrontContact::notTried) {
+        outcome = instance.carryOnFrom(
+            found, front->refusal ? std::optional(QString::fromUtf8(front->refusal)) : std::nullopt);
+    } else if (onlyDictationCommands(arguments)) {
+        outcome = instance.handOverBeforeStart(arguments);
+    }
+    if (outcome) return *outcome == SingleInstance::Outcome::handedOver ? 0 : 1;
+    // On a Wayland session the windows stay X11 clients of XWayland.
+    prepareQtPlatformForSession();
+    QApplication app(argc, argv);
+    return AppServices::run(app, instance);
+}

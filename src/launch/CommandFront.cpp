@@ -1,0 +1,139 @@
+#include "launch/CommandFront.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "launch/FlatJson.h"
+#include "launch/HandOverLink.h"
+#include "launch/Sha256.h"
+
+namespace CommandFront {
+namespace {
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Whether `path` is a folder of this user's alone (made, mode 0700, when
+// absent), never following a link.
+bool isPrivateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// An absolute path with no empty, "." or ".." part: one that cleaning leaves
+// as it is, but for a trailing slash, which goes.
+std::optional<std::string> cleanAbsolute(std::string path) {
+    if (path.empty() || path[0] != '/') return std::nullopt;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.find("//") != std::string::npos) return std::nullopt;
+    for (size_t at = 0; at != std::string::npos; at = path.find('/', at + 1)) {
+        const size_t end = path.find('/', at + 1);
+        const std::string part = path.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        if (part == "." || part == "..") return std::nullopt;
+    }
+    return path;
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+const std::vector<std::string>& dictationCommands() {
+    static const std::vector<std::string> commands{
+        "--start-dictation",   "--stop-dictation",   "--toggle-dictation",
+        "--start-translation", "--stop-translation", "--toggle-translation"};
+    return commands;
+}
+
+bool onlyDictationCommands(const std::vector<std::string>& arguments) {
+    const auto& commands = dictationCommands();
+    return !arguments.empty() && std::all_of(arguments.begin(), arguments.end(), [&](auto& a) {
+        return std::find(commands.begin(), commands.end(), a) != commands.end();
+    });
+}
+
+std::string executablePath() {
+    char resolved[PATH_MAX];
+    if (::realpath("/proc/self/exe", resolved)) return resolved;
+    return "/proc/self/exe";
+}
+
+std::optional<std::string> defaultSocketPath() {
+    // As Qt gives them: the home folder cleaned ("/" when unset), the
+    // temporary folder resolved (empty when it does not exist).
+    std::string home = environment("HOME");
+    if (home.empty()) home = "/";
+    const auto cleanHome = cleanAbsolute(home);
+    if (!cleanHome) return std::nullopt;
+    std::string tempDir = environment("TMPDIR");
+    if (tempDir.empty()) tempDir = "/tmp";
+    char resolved[PATH_MAX];
+    tempDir = ::realpath(tempDir.c_str(), resolved) ? resolved : "";
+    return socketPathIn(environment("XDG_RUNTIME_DIR"), tempDir, *cleanHome);
+}
+
+std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std::string& tempDir,
+                                        const std::string& home) {
+    if (!FlatJson::isUtf8(runtimeDir) || !FlatJson::isUtf8(tempDir) || !FlatJson::isUtf8(home))
+        return std::nullopt;
+    const std::string name = HandOver::socketPrefix + std::to_string(::getuid()) + "-" +
+                             sha256Hex(home).substr(0, HandOver::hashLength);
+    const std::string inRuntime = runtimeDir + "/" + name + HandOver::runtimeSuffix;
+    if (!runtimeDir.empty() && isDirectory(runtimeDir) &&
+        inRuntime.size() < size_t(HandOver::runtimePathLimit))
+        return inRuntime;
+    const std::string folder = tempDir + "/" + name;
+    if (isPrivateFolder(folder)) return folder + HandOver::fileInPrivateFolder;
+    // The application reports the folder and picks another.
+    return std::nullopt;
+}
+
+Contact handOver(const std::string& socketPath, const Identity& self,
+                 const std::vector<std::string>& arguments, int timeoutMs) {
+    using HandOver::FrontContact;
+    HandOverLink socket;
+    if (!socket.connectTo(socketPath, timeoutMs)) return {FrontContact::none, {}};
+    const auto readObject = [&]() -> std::optional<FlatJson::Object> {
+        const auto line = socket.readLine(timeoutMs);
+        if (!line) return std::nullopt;
+        return FlatJson::parseObject(*line);
+    };
+    const auto hello = readObject();
+    if (!hello) return {FrontContact::silent, {}};
+    const long long pid = FlatJson::integerOf(*hello, HandOver::pidKey);
+    if (pid <= 0 || pid == self.pid) return {FrontContact::none, {}};
+    // Only a process of this user that names itself truthfully is trusted
+    // with the arguments.
+    const auto peer = peerOfSameUser(socket.fd());
+    if (!peer || *peer != pid) return {FrontContact::impostor, {}};
+    if (FlatJson::stringOf(*hello, HandOver::installationKey) != self.installation ||
+        FlatJson::stringOf(*hello, HandOver::versionKey) != self.version)
+        return {FrontContact::otherInstallation, {}};
+
+    std::string line = std::string("{\"") + HandOver::argsKey + "\":[";
+    for (size_t i = 0; i < arguments.size(); ++i)
+        line += (i ? "," : "") + FlatJson::quoted(arguments[i]);
+    line += "]}\n";
+    // The copy answered: it is alive, and stays whatever it says. Its answer
+    // is read even when it stopped taking the line half-way.
+    socket.write(line, timeoutMs);
+    const auto answer = readObject();
+    if (answer && FlatJson::booleanOf(*answer, HandOver::okKey, true))
+        return {FrontContact::handedOver, {}};
+    if (!answer) return {FrontContact::refused, std::nullopt};
+    return {FrontContact::refused, FlatJson::stringOf(*answer, HandOver::errorKey)};
+}
+
+}  // namespace CommandFront

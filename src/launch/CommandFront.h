@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launch/HandOverProtocol.h"
+
+// The launch's hand-over of a dictation command (what a desktop's key runs:
+// `ormil --stop-dictation`) to the running copy, before anything of the
+// application is loaded: plain POSIX, the protocol of HandOverProtocol.h and
+// the same checks as the application's own hand-over (SingleInstance), which
+// takes over whatever this leaves (no copy, another installation, a silent
+// copy, a refusal to report).
+namespace CommandFront {
+
+// The options of the dictation commands ("--stop-dictation", ...).
+const std::vector<std::string>& dictationCommands();
+// Whether the launch carries nothing but dictation commands.
+bool onlyDictationCommands(const std::vector<std::string>& arguments);
+
+// This executable's canonical path, or "/proc/self/exe" when it has none, as
+// the application names its installation.
+std::string executablePath();
+
+// The socket of this user's session, where the application looks for it
+// (SingleInstance::defaultSocketPath). Nothing where the answer needs the
+// application's own rules: names that are not UTF-8, a HOME that is not a
+// clean absolute path, a temporary folder that is not this user's alone.
+std::optional<std::string> defaultSocketPath();
+// The same from the given folders: `runtimeDir` as the environment gives it
+// (empty: none), `tempDir` resolved, `home` clean.
+std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std::string& tempDir,
+                                        const std::string& home);
+
+struct Identity {
+    long long pid = 0;
+    std::string installation;
+    std::string version;
+};
+
+struct Contact {
+    HandOver::FrontContact found = HandOver::FrontContact::none;
+    // refused: the copy's reason; nothing when it gave no answer in time.
+    std::optional<std::string> refusal;
+};
+
+// Offers `arguments` to the copy on `socketPath`, waiting at most
+// `timeoutMs` for each step.
+Contact handOver(const std::string& socketPath, const Identity& self,
+                 const std::vector<std::string>& arguments,
+                 int timeoutMs = HandOver::answerTimeoutMs);
+
+}  // namespace CommandFront

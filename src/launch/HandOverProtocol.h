@@ -1,0 +1,56 @@
+#pragma once
+
+// The hand-over between a launch and the running copy, shared by both sides
+// (the Qt side in platform/linux/SingleInstance, the launch front in
+// launch/CommandFront), so that they cannot drift apart.
+//
+// The running copy listens on a Unix socket and writes one JSON line at once:
+//   {"installation":"<canonical executable path>","pid":<pid>,"version":"<version>"}
+// A launch of the same installation and version, checked against the peer's
+// credentials (same user, the same pid), writes one line
+//   {"args":["--stop-dictation"]}
+// and reads one answer line: {"ok":true} or {"ok":false,"error":"<why>"}.
+namespace HandOver {
+
+inline constexpr const char* pidKey = "pid";
+inline constexpr const char* installationKey = "installation";
+inline constexpr const char* versionKey = "version";
+inline constexpr const char* argsKey = "args";
+inline constexpr const char* okKey = "ok";
+inline constexpr const char* errorKey = "error";
+
+// Longest line a side reads; a local peer has no reason to send more.
+inline constexpr long long maxLine = 256 * 1024;
+// How long a launch waits for the running copy to answer. A copy whose main
+// thread is busy for a few seconds (waiting on a slow clipboard owner, or
+// starting up on a loaded machine) is alive: a launch that gave up on it
+// sooner would take the socket over and leave two copies running, its
+// command lost.
+inline constexpr int answerTimeoutMs = 10000;
+// While the listening socket's backlog is full, a connection is tried again
+// this often until the answer time is up.
+inline constexpr int connectRetryMs = 10;
+
+// The socket's name: "ormil-<uid>-<hash>" with the first hashLength hex
+// digits of the SHA-256 of the home folder's path. In the runtime folder it
+// is "<name>.sock" when the whole path stays under runtimePathLimit bytes;
+// otherwise "<temp>/<name>/ormil.sock" in a folder only this user may enter.
+inline constexpr const char* socketPrefix = "ormil-";
+inline constexpr const char* runtimeSuffix = ".sock";
+inline constexpr const char* fileInPrivateFolder = "/ormil.sock";
+inline constexpr int hashLength = 16;
+inline constexpr int runtimePathLimit = 100;
+
+// What the launch front found before the application was loaded; the
+// application carries on from there (SingleInstance::carryOnFrom).
+enum class FrontContact {
+    notTried,           // not a pure command, or a case the front leaves to the application
+    handedOver,         // the copy of this installation took the command
+    none,               // no copy listens
+    impostor,           // the socket's process is not who its hello says
+    otherInstallation,  // a copy of another installation or version
+    silent,             // a copy holds the socket but did not say hello in time
+    refused,            // the copy of this installation did not take the command
+};
+
+}  // namespace HandOver
