@@ -42,9 +42,9 @@ KeyboardSimulator& KeyboardSimulator::shared() {
         // GNOME names no Wayland window's application, and hands the X11
         // selections (ours, under XWayland) to Wayland windows.
         const SessionBackends& session = SessionBackends::current();
-        made->setPasteBothIntoUnknownApps(!session.knowsFocusedApp() &&
-                                          session.clipboard ==
-                                              SessionBackends::Clipboard::xwaylandBridge);
+        const bool bridged = session.clipboard == SessionBackends::Clipboard::xwaylandBridge;
+        made->setPasteBothIntoUnknownApps(!session.knowsFocusedApp() && bridged);
+        made->setSelectionsBridgedByDesktop(bridged);
         return made;
     }();
     return *instance;
@@ -184,6 +184,20 @@ void KeyboardSimulator::waitForModifiers() {
         keystrokeDone(KeySynthesizer::PasteOutcome::leftOnClipboard);
         return;
     }
+    m_pending->desktopPolls = 0;
+    waitForDesktop();
+}
+
+void KeyboardSimulator::waitForDesktop() {
+    if (!m_pending) return;
+    // Keys that overtook the desktop's taking of the new selections would
+    // paste the old contents, or nothing; its own read shows it has them.
+    const int maxPolls = static_cast<int>(kDesktopTakeLimit / kRestorePoll + 0.5);
+    if (m_bridged && m_pasteboard.textFetchCount() == m_pending->clipboard.fetchBase &&
+        m_pending->desktopPolls++ < maxPolls) {
+        schedule(kRestorePoll, &KeyboardSimulator::waitForDesktop);
+        return;
+    }
     // The desktop may first ask the user; until it answers, the insertion
     // stays before its keystroke (later texts wait, nothing is restored).
     const quint64 keystroke = ++m_keystrokes;
@@ -216,15 +230,18 @@ void KeyboardSimulator::keystrokeDone(KeySynthesizer::PasteOutcome outcome) {
     schedule(m_waiting.empty() ? kRestoreDelay : 0.0, &KeyboardSimulator::checkRestore);
 }
 
-bool KeyboardSimulator::textTaken() const {
+bool KeyboardSimulator::textTaken() {
     if (!m_pending->fetchExpected) return true;
     // The application pulls the text when it handles the keystroke; putting
     // the old contents back before that would paste them instead.
+    const int clipboardReads = m_pasteboard.textFetchCount() - m_pending->clipboard.fetchBase;
     const bool fetched =
-        m_pasteboard.textFetchCount() != m_pending->clipboard.fetchBase ||
+        clipboardReads > (m_bridged ? 1 : 0) ||
         (m_pending->primary && m_primary->textFetchCount() != m_pending->primary->fetchBase);
-    const bool deadline = m_clock.now() - m_pending->pastedAt >= kRestoreDeadline - 1e-9;
-    return fetched || deadline;
+    const double now = m_clock.now();
+    if (!fetched) return now - m_pending->pastedAt >= kRestoreDeadline - 1e-9;
+    if (!m_pending->takenAt) m_pending->takenAt = now;
+    return !m_bridged || now - *m_pending->takenAt >= kHandOverTime - 1e-9;
 }
 
 void KeyboardSimulator::checkRestore() {

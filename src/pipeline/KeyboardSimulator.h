@@ -84,6 +84,17 @@ public:
     // unknown application puts the text on both and presses that, and both
     // come back afterwards. Off: such a paste presses Control-V.
     void setPasteBothIntoUnknownApps(bool on) { m_bothIntoUnknownApps = on; }
+    // Where the desktop hands our X11 selections to Wayland windows itself
+    // (GNOME under XWayland): it reads every new clipboard text as soon as
+    // it is put, for a copy of its own, so that read tells nothing of the
+    // target, whose read is the next one; and a window still reading when
+    // the selection changes drops what it got. The chord then waits for the
+    // desktop's read (at most kDesktopTakeLimit), and the old contents come
+    // back kHandOverTime after the target's read, not at once. Without
+    // this, a slow desktop or target got the old contents, or nothing.
+    void setSelectionsBridgedByDesktop(bool on) { m_bridged = on; }
+    static constexpr double kDesktopTakeLimit = 1.0;
+    static constexpr double kHandOverTime = 0.5;
 
     // True from the call until the last insertion is over.
     bool isInserting() const { return m_pending.has_value() || !m_waiting.empty(); }
@@ -115,8 +126,11 @@ private:
         Held clipboard;
         std::optional<Held> primary;
         int modifierPolls = 0;
+        int desktopPolls = 0;
         bool fetchExpected = true;
         double pastedAt = 0;
+        // When the target's read was first seen.
+        std::optional<double> takenAt;
         // Tells this insertion's chord from an earlier one's, whose answer
         // may come late.
         quint64 keystroke = 0;
@@ -131,9 +145,10 @@ private:
     void begin(const QString& text, Insertion insertion);
     void keystroke();
     void waitForModifiers();
+    void waitForDesktop();
     void keystrokeDone(KeySynthesizer::PasteOutcome outcome);
     // Whether the application has taken the text (or never will).
-    bool textTaken() const;
+    bool textTaken();
     void checkRestore();
     void restoreNow();
     void beginNextWaiting();
@@ -150,6 +165,7 @@ private:
     Pasteboard& m_pasteboard;
     Pasteboard* m_primary = nullptr;
     bool m_bothIntoUnknownApps = false;
+    bool m_bridged = false;
     KeySynthesizer& m_keys;
     const FrontmostApp& m_frontmost;
     Notifier& m_notifier;

@@ -1,11 +1,13 @@
 // A text field in a process of its own, for tests that type into "another
 // application". It prints "window <id>" once shown, "focused" when its window
-// gets the keyboard focus and "unfocused" when it loses it, and
+// gets the keyboard focus and "unfocused" when it loses it (then
+// "focus-window main|none|<class>": which of its windows has it), and
 // "text <contents>" after every change, one line each, contents
 // percent-encoded so a line stays one line, and "key <Qt key, hex>" for
 // every key press its window gets. ORMIL_PEER_APP_ID, when set, is its
 // desktop entry id (a Wayland window's app id); with ORMIL_PEER_MENU set it
-// has a menu bar whose "File" menu (Alt+F) prints "menu File" when it opens.
+// has a menu bar whose "File" menu (Alt+F) prints "menu File" when it opens
+// and "closed File" when it closes.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
         QMenu* file = bar->addMenu(QStringLiteral("&File"));
         file->addAction(QStringLiteral("Nothing"));
         QObject::connect(file, &QMenu::aboutToShow, [] { say("menu File"); });
+        QObject::connect(file, &QMenu::aboutToHide, [] { say("closed File"); });
         layout->setMenuBar(bar);
     }
     auto* edit = new QLineEdit(&window);
@@ -56,8 +59,11 @@ int main(int argc, char** argv) {
     window.resize(400, 60);
     QObject::connect(edit, &QLineEdit::textChanged,
                      [](const QString& text) { say("text " + QUrl::toPercentEncoding(text)); });
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged,
-                     [](QWindow* w) { say(w ? "focused" : "unfocused"); });
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&window](QWindow* w) {
+        say(w ? "focused" : "unfocused");
+        say(QByteArray("focus-window ") +
+            (!w ? "none" : w == window.windowHandle() ? "main" : w->metaObject()->className()));
+    });
     window.show();
     edit->setFocus();
     say("window " + QByteArray::number(static_cast<qulonglong>(window.winId())));

@@ -4,7 +4,8 @@
 
 Prints one line each: "window <X id>" once shown (0 as a Wayland window),
 "focused" whenever its window gets the keyboard focus, "unfocused" when it
-loses it, and "text <contents>" after every change
+loses it, "key <GDK key value, hex>" for every key press its window gets,
+and "text <contents>" after every change
 (contents percent-encoded, so a line stays one line). Reads commands from
 standard input: "focus" takes the keyboard (there may be no window manager
 to give it), "clear" empties the entry, "copy <percent-encoded text>" puts
@@ -34,6 +35,14 @@ window.add(entry)
 entry.connect(
     "changed", lambda e: say("text " + urllib.parse.quote(e.get_text(), safe="")))
 window.connect("focus-in-event", lambda *_: say("focused"))
+
+
+def tell_key(_window, event):
+    say(f"key {event.keyval:x}")
+    return False  # the widget still gets it
+
+
+window.connect("key-press-event", tell_key)
 window.connect("focus-out-event", lambda *_: say("unfocused"))
 window.connect("destroy", Gtk.main_quit)
 

@@ -3,7 +3,8 @@
 of its own, for tests that paste into a terminal.
 
 Prints one line each: "focused" when its window gets the keyboard focus,
-"unfocused" when it loses it, and "text <input>" after every input the
+"unfocused" when it loses it, "key <GDK key value, hex>" for every key press
+its window gets, and "text <input>" after every input the
 terminal sends on to its program (all of it so far, percent-encoded so a
 line stays one line): a paste sends the pasted text, a Control-V the control
 character U+0016. No program runs in it: what it would be sent is the
@@ -37,6 +38,14 @@ def commit(_terminal, text, _size):
 
 terminal.connect("commit", commit)
 window.connect("focus-in-event", lambda *_: say("focused"))
+
+
+def tell_key(_window, event):
+    say(f"key {event.keyval:x}")
+    return False  # the widget still gets it
+
+
+window.connect("key-press-event", tell_key)
 window.connect("focus-out-event", lambda *_: say("unfocused"))
 window.connect("destroy", Gtk.main_quit)
 

@@ -120,6 +120,42 @@ TEST_F(InsertionTest, SlowTargetGetsTheTextBeforeRestore) {
     EXPECT_EQ(pasteboard.string(), "old");
 }
 
+// GNOME's compositor reads each new clipboard at once for a copy of its own,
+// and hands the text on to the Wayland window, which drops it when the
+// selection changes before it has read it all: the chord waits for the
+// desktop's read, the restore for the target's (even past the deadline),
+// then for the hand-over.
+TEST_F(InsertionTest, BridgedSelectionsComeBackOnlyAfterTheTargetsReadWasHandedOver) {
+    sim.setSelectionsBridgedByDesktop(true);
+    pasteboard.setString("old");
+    slowTarget = true;
+    int chords = 0;
+    keys.onPaste = [&] { ++chords; };
+    sim.insertTextViaPasteboard("dictated ");
+    clock.advance(0.3);
+    EXPECT_EQ(chords, 0) << "the chord overtook the desktop";
+    EXPECT_EQ(pasteboard.fetchString(), "dictated ");  // the desktop's copy
+    clock.advance(0.05);
+    EXPECT_EQ(chords, 1);
+    clock.advance(0.9);
+    EXPECT_EQ(pasteboard.fetchString(), "dictated ");  // the target, late
+    clock.advance(KeyboardSimulator::kHandOverTime - 0.1);
+    EXPECT_EQ(pasteboard.string(), "dictated ");
+    clock.advance(0.2);
+    EXPECT_EQ(pasteboard.string(), "old");
+}
+
+TEST_F(InsertionTest, ADesktopThatNeverReadsGetsTheChordAtTheLimit) {
+    sim.setSelectionsBridgedByDesktop(true);
+    int chords = 0;
+    keys.onPaste = [&] { ++chords; };
+    sim.insertTextViaPasteboard("dictated ");
+    clock.advance(KeyboardSimulator::kKeystrokeDelay + KeyboardSimulator::kDesktopTakeLimit - 0.1);
+    EXPECT_EQ(chords, 0);
+    clock.advance(0.15);
+    EXPECT_EQ(chords, 1);
+}
+
 TEST_F(InsertionTest, TargetThatNeverFetchesIsRestoredAtTheDeadline) {
     pasteboard.setString("old");
     slowTarget = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -11,8 +12,9 @@
 
 // The text field peer (tests/peers) as a Wayland client whose app id is
 // `appId`: whether it has the keyboard focus, its text, the keys it got and
-// the menus it opened. The including test folder names the peer's
-// executable as ORMIL_TEXTFIELD_PEER.
+// the menus it opened, and every line it said with the time it came (the
+// debug log's clock), for a failing test to show. The including test folder
+// names the peer's executable as ORMIL_TEXTFIELD_PEER.
 class WaylandField {
 public:
     using Environment = QList<std::pair<QString, QString>>;
@@ -40,6 +42,8 @@ public:
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             while (m_process.canReadLine()) {
                 const QByteArray line = m_process.readLine().trimmed();
+                m_history += QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                             ' ' + QString::fromUtf8(line) + '\n';
                 if (line == "focused") {
                     m_focused = true;
                     ++m_focusIns;
@@ -50,6 +54,8 @@ public:
                 if (line.startsWith("menu ")) m_menus.append(QString::fromUtf8(line.mid(5)));
             }
         });
+        m_history += QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                     QStringLiteral(" (started ") + program + QStringLiteral(")\n");
         m_process.start(program, {});
     }
     ~WaylandField() {
@@ -72,6 +78,8 @@ public:
     // The Qt keys of the presses the field got, and the menus it opened.
     const QList<int>& keys() const { return m_keys; }
     const QStringList& menus() const { return m_menus; }
+    // What the peer said so far, a line each, after the time it came.
+    const QString& history() const { return m_history; }
 
 private:
     QProcess m_process;
@@ -80,4 +88,5 @@ private:
     QString m_text;
     QList<int> m_keys;
     QStringList m_menus;
+    QString m_history;
 };

@@ -85,6 +85,7 @@ TEST_F(AppPasteOnGnome, CommandedDictationIsPastedThroughThePortalAndTheClipboar
     // control character of Control-V.
     const std::unique_ptr<wltest::WaylandField> terminal = wltest::vteTerminal();
     ASSERT_TRUE(terminal->waitFocused());
+    ASSERT_TRUE(wltest::takesKeys(*terminal)) << terminal->history().toStdString();
     service.queue("/transcribe", apptest::transcript(kScripted));
     apptest::dictateWith([] { apptest::handOver("--start-dictation"); },
                          [] { apptest::handOver("--stop-dictation"); },

@@ -181,10 +181,11 @@ TEST_F(PortalHotkeyOnKde, HoldingTheBoundKeyRecordsADictationPastedIntoTheWaylan
 // starts.
 TEST_F(PortalHotkeyOnKde, AltKeysAndAltChordsReachTheApplicationUntouched) {
     const qsizetype before = appLog().size();
+    // What the window said when, and the keys pressed.
     const auto keysSeen = [&] {
-        QStringList seen;
-        for (int key : field->keys()) seen << QString::number(key, 16);
-        return seen.join(' ').toStdString();
+        return ("the window said:\n" + field->history() + "keys pressed:\n" +
+                wltest::keysPressed())
+            .toStdString();
     };
     const auto hold = [](int key) {
         return QStringList{QStringLiteral("+%1").arg(key), "s300", QStringLiteral("-%1").arg(key)};
@@ -202,7 +203,7 @@ TEST_F(PortalHotkeyOnKde, AltKeysAndAltChordsReachTheApplicationUntouched) {
     const QString after = appLog().mid(before);
     EXPECT_FALSE(after.contains("[Hotkey] PRESSED")) << after.toStdString();
     EXPECT_FALSE(after.contains("[Audio] record()")) << after.toStdString();
-    EXPECT_EQ(field->text(), "") << "a bare F reached the field";
+    EXPECT_EQ(field->text(), "") << "a bare F reached the field\n" << keysSeen();
     EXPECT_TRUE(service.requests("/transcribe").isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "WaylandDesktop.h"
+#include "fakes/FakeClock.h"
 #include "fakes/FakeFrontmostApp.h"
 #include "fakes/FakeNotifier.h"
 #include "pipeline/KeyboardSimulator.h"
@@ -24,13 +25,34 @@
 namespace {
 
 // The paste stack of a GNOME session: the X11 clipboard of XWayland (mutter
-// hands it to Wayland windows without the focus) and the portal's keys.
+// hands it to Wayland windows without the focus) and the portal's keys. The
+// paste's own pauses run on a clock the test moves: the chord goes when the
+// test says, and the selections come back only once the window has shown
+// the text (how long the restore waits for a slow window is for the unit
+// tests; here it would only race the window).
 class PortalPasteOnGnome : public ::testing::Test {
 protected:
     void SetUp() override {
         if (wltest::desktop() != "gnome") GTEST_SKIP() << "not in the headless GNOME desktop";
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         ASSERT_TRUE(field.waitFocused());
+        // As the application sets it up on GNOME.
+        paste.setSelectionsBridgedByDesktop(true);
+    }
+    // The pause before the chord is over, once mutter has taken the new
+    // selections (its copy of the clipboard shows it), as the paste waits.
+    void chord() {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return clipboard.textFetchCount() > 0; }))
+            << "mutter did not read the clipboard";
+        pasteClock.advance(KeyboardSimulator::kKeystrokeDelay);
+    }
+    // The paste's later steps run to their end (the restore included).
+    bool over() {
+        for (int step = 0; step < 100 && paste.isInserting(); ++step) {
+            pasteClock.advance(KeyboardSimulator::kRestorePoll);
+            testsupport::processEvents();
+        }
+        return !paste.isInserting();
     }
     PortalKeySynthesizer::Options options() {
         PortalKeySynthesizer::Options o;
@@ -45,28 +67,39 @@ protected:
     FakeNotifier notifier;
     FakeFrontmostApp frontmost;
     PortalKeySynthesizer keys{settings, notifier, Clock::system(), options()};
-    KeyboardSimulator paste{clipboard, keys, frontmost, notifier, settings, Clock::system()};
+    FakeClock pasteClock;
+    KeyboardSimulator paste{clipboard, keys, frontmost, notifier, settings, pasteClock};
 };
+
+// What a failing case shows: what the window said when, the keys the user
+// pressed, and this process's log (the paste's steps).
+std::string story(const wltest::WaylandField& target) {
+    return ("\nthe window said:\n" + target.history() + "keys pressed:\n" +
+            wltest::keysPressed() + "the log:\n" + testsupport::debugLogText())
+        .toStdString();
+}
 
 }  // namespace
 
 TEST_F(PortalPasteOnGnome, PastedIntoTheWaylandFieldOnceTheUserAllowsItThenClipboardBack) {
     clipboard.setString("keep me");
     paste.insertText(QString::fromUtf8("Привет, Wayland "));
+    chord();
     // The desktop's dialog takes the focus; the user allows remote interaction.
-    ASSERT_TRUE(field.waitUnfocused()) << "no dialog";
+    ASSERT_TRUE(field.waitUnfocused()) << "no dialog" << story(field);
     ASSERT_TRUE(wltest::pressKeys({"answer-dialog"}));
     EXPECT_TRUE(field.waitText(QString::fromUtf8("Привет, Wayland ")))
-        << field.text().toStdString();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !paste.isInserting(); }));
+        << field.text().toStdString() << story(field);
+    EXPECT_TRUE(over());
     EXPECT_EQ(clipboard.string(), "keep me");
 
     // The session is kept: the next text goes without a dialog.
     const int focusIns = field.focusIns();
     paste.insertText("again");
+    chord();
     EXPECT_TRUE(field.waitText(QString::fromUtf8("Привет, Wayland again")))
-        << field.text().toStdString();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !paste.isInserting(); }));
+        << field.text().toStdString() << story(field);
+    EXPECT_TRUE(over());
     EXPECT_EQ(clipboard.string(), "keep me");
     EXPECT_EQ(field.focusIns(), focusIns) << "the second paste showed a dialog";
     EXPECT_TRUE(notifier.notices.empty());
@@ -94,19 +127,21 @@ TEST_F(PortalPasteOnGnome, AnUnknownApplicationGetsTheTextFromBothSelections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<wltest::WaylandField> target = c.start();
-        ASSERT_TRUE(target->waitFocused());
+        ASSERT_TRUE(target->waitFocused()) << story(*target);
+        ASSERT_TRUE(wltest::takesKeys(*target)) << story(*target);
         clipboard.setString("keep me");
         primary.setString("keep my selection");
         const QString text = QString::fromUtf8("Привет, ") + c.name;
         paste.insertText(text);
+        chord();
         if (!asked) {
             // The first paste asks the user.
-            ASSERT_TRUE(target->waitUnfocused()) << "no dialog";
+            ASSERT_TRUE(target->waitUnfocused()) << "no dialog" << story(*target);
             ASSERT_TRUE(wltest::pressKeys({"answer-dialog"}));
             asked = true;
         }
-        EXPECT_TRUE(target->waitText(text)) << target->text().toStdString();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !paste.isInserting(); }));
+        EXPECT_TRUE(target->waitText(text)) << target->text().toStdString() << story(*target);
+        ASSERT_TRUE(over()) << story(*target);
         EXPECT_EQ(clipboard.string(), "keep me");
         EXPECT_EQ(primary.string(), "keep my selection");
     }
@@ -117,9 +152,10 @@ TEST_F(PortalPasteOnGnome, AnUnknownApplicationGetsTheTextFromBothSelections) {
 TEST_F(PortalPasteOnGnome, RefusedDialogLeavesTheTextOnTheClipboardWithOneNotice) {
     clipboard.setString("keep me");
     paste.insertText("not pasted");
-    ASSERT_TRUE(field.waitUnfocused()) << "no dialog";
+    chord();
+    ASSERT_TRUE(field.waitUnfocused()) << "no dialog" << story(field);
     ASSERT_TRUE(wltest::pressKeys({"1"}));  // Escape: the user says no
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !paste.isInserting(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !paste.isInserting(); })) << story(field);
     EXPECT_EQ(clipboard.string(), "not pasted");
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].title, "Text is ready");
@@ -129,7 +165,8 @@ TEST_F(PortalPasteOnGnome, RefusedDialogLeavesTheTextOnTheClipboardWithOneNotice
     // Not asked again in this run; the next text waits on the clipboard too.
     ASSERT_TRUE(field.waitFocused());
     paste.insertText("second");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !paste.isInserting(); }));
+    chord();
+    ASSERT_TRUE(over());
     EXPECT_EQ(clipboard.string(), "second");
     EXPECT_TRUE(field.focused());
     EXPECT_EQ(field.text(), "");

@@ -99,7 +99,10 @@ inline void launchSignedIn(DevService& service, const QString& email,
     ASSERT_TRUE(app->waitForStarted());
     ASSERT_TRUE(testsupport::waitUntil([&] { return runningPid() == app->processId(); }));
     auto link = launch(QStringLiteral(ORMIL_BINARY_PATH), {"ormil://auth?token=" + token});
-    ASSERT_TRUE(link->waitForFinished(20000));
+    ASSERT_TRUE(link->waitForFinished(20000))
+        << "the link's launch: " << link->errorString().toStdString() << ", exit status "
+        << link->exitStatus() << " code " << link->exitCode() << "\nthe log ends:\n"
+        << logText().right(4000).toStdString();
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return QJsonDocument::fromJson(testsupport::readFile(SettingsStore::defaultFilePath()))
             .object()
