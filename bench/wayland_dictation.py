@@ -9,7 +9,7 @@ holds the whole text; beside it the command's own time from launch to exit,
 and where the rest goes, from the app's debug log. On GNOME a first dictation,
 not counted, lets the driver answer the desktop's remote-interaction dialog.
 On sway, wtype typing the same text for comparison. Median of 5 per text
-length. Last, the command alone: 20 stop commands with nothing recording,
+length (ORMIL_BENCH_RUNS asks for more). Last, the command alone: 20 stop commands with nothing recording,
 launch to exit, and the machine's load average, which the figures depend on.
 
 Run by bench/wayland_dictation.sh inside scripts/with-wayland-env, which starts
@@ -33,7 +33,7 @@ desktop = os.environ["ORMIL_WAYLAND_DESKTOP"]
 name = {"kde": "KWin", "gnome": "mutter", "sway": "sway"}[desktop]
 here = os.path.dirname(os.path.abspath(__file__))
 ormil = os.path.join(build, "src", "ormil")
-RUNS = 5
+RUNS = int(os.environ.get("ORMIL_BENCH_RUNS", "5"))  # at least 5
 
 
 def wait_log(text, since, timeout=30):

@@ -1,6 +1,7 @@
 #include "pipeline/KeyboardSimulator.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "core/L10n.h"
 #include "platform/DebugLog.h"
@@ -139,6 +140,10 @@ void KeyboardSimulator::begin(const QString& text, Insertion insertion) {
     PasteboardGuard::putTransient(text, !remote, m_pasteboard);
     pending.clipboard.changeCount = m_pasteboard.changeCount();
     pending.clipboard.fetchBase = m_pasteboard.textFetchCount();
+    // The keystroke's wait runs from the clipboard's put: reading and taking
+    // the primary selection too (a round trip through the desktop to the
+    // application that holds it) happens within it, not before it.
+    const double putAt = m_clock.now();
     if (viaPrimary) {
         Held primary;
         primary.snapshot = snapshotFor(*m_primary, std::move(earlierPrimary));
@@ -147,9 +152,10 @@ void KeyboardSimulator::begin(const QString& text, Insertion insertion) {
         primary.fetchBase = m_primary->textFetchCount();
         pending.primary = std::move(primary);
     }
-    const double delay = insertion.keystrokeAtOnce ? 0.0
-                         : remote                  ? kRemoteKeystrokeDelay
-                                                   : kKeystrokeDelay;
+    const double wait = insertion.keystrokeAtOnce ? 0.0
+                        : remote                  ? kRemoteKeystrokeDelay
+                                                  : kKeystrokeDelay;
+    const double delay = std::max(0.0, wait - (m_clock.now() - putAt));
     pending.insertion = std::move(insertion);
     m_pending = std::move(pending);
     schedule(delay, &KeyboardSimulator::keystroke);

@@ -398,6 +398,33 @@ TEST_F(InsertionTest, AnUnknownApplicationGetsTheTextOnBothSelections) {
     }
 }
 
+// Reading the primary selection goes through the desktop to whichever
+// application holds it; that time is part of the keystroke's wait after the
+// clipboard's put, not added to it.
+TEST_F(InsertionTest, ASlowPrimaryReadDoesNotDelayTheKeystroke) {
+    struct SlowPasteboard : FakePasteboard {
+        FakeClock* clock = nullptr;
+        QList<Item> items() const override {
+            clock->advance(0.03);
+            return FakePasteboard::items();
+        }
+    } primary;
+    primary.clock = &clock;
+    primary.setString("selected");
+    sim.setPrimarySelection(&primary);
+    sim.setPasteBothIntoUnknownApps(true);
+    frontmost.current.reset();
+    const double start = clock.now();
+    sim.insertTextViaPasteboard("dictated");
+    clock.advance(0.05 - (clock.now() - start) - 0.001);
+    EXPECT_TRUE(keys.posted.empty());
+    clock.advance(0.002);
+    ASSERT_EQ(keys.posted.size(), 1u);
+    EXPECT_EQ(keys.posted[0].chord, Chord::ShiftInsert);
+    clock.advance(1.0);
+    EXPECT_EQ(primary.string(), "selected");
+}
+
 TEST_F(InsertionTest, RemoteViewerGetsNoKeystrokeAndAtMostThreeHints) {
     frontmost.setClass("Remmina");
     for (int i = 1; i <= 5; ++i) {
