@@ -8,9 +8,11 @@ command's launch to the moment the Wayland-native Qt field of another process
 holds the whole text; beside it the command's own time from launch to exit,
 and where the rest goes, from the app's debug log. On GNOME a first dictation,
 not counted, lets the driver answer the desktop's remote-interaction dialog.
-On sway, wtype typing the same text for comparison. Median of 5 per text
-length (ORMIL_BENCH_RUNS asks for more). Last, the command alone: 20 stop commands with nothing recording,
-launch to exit, and the machine's load average, which the figures depend on.
+On KWin also the bound key's release (from the test driver's return, once the
+desktop has the event) to the whole text. On sway, wtype typing the same text
+for comparison. Median of 5 per text length (ORMIL_BENCH_RUNS asks for more).
+Last, the command alone: 20 stop commands with nothing recording, launch to
+exit, and the machine's load average, which the figures depend on.
 
 Run by bench/wayland_dictation.sh inside scripts/with-wayland-env, which starts
 the stand-in and Ormil and signs in. Arguments: stand-in base URL, debug log,
@@ -132,25 +134,37 @@ def seconds_of_day():
 # Where the time after the command goes: the app's log lines.
 # The paste follows the text by the keystroke's fixed wait and the chord.
 MARKS = [("command taken", "[Hotkey] Command --stop-"),
+         ("released", "[Hotkey] RELEASED"),
          ("recording stopped", "[Hotkey] Stopping recording"),
          ("audio sent", "[Audio] Sending "),
          ("text back", "[Transcription] Success")]
 
 
-def ormil_run(text, answer_dialog=False):
+def ormil_run(text, answer_dialog=False, key=None):
+    """Stop command (or, with `key`, the bound key's release: a Linux key
+    code held through the desktop's test driver) to the whole text in the
+    field; the command's own time (None for a key) and the log's steps."""
     benchlib.control(base, "/__control/queue", {"path": "/transcribe", "json": {
         "success": True, "text": text, "word_count": 5,
         "weekly_words_used": 5, "weekly_words_limit": 100000}})
     clear_field()
     since = os.path.getsize(log_path)
-    command("--start-dictation")
+    if key:
+        keys([f"+{key}"])
+    else:
+        command("--start-dictation")
     if not wait_log("[Audio] record() returned: true", since):
         sys.exit("the recording did not start")
     benchlib.speak(fifo, speech)
     time.sleep(0.3)
     stop_wall = seconds_of_day()
     up = time.monotonic()
-    own = command("--stop-dictation")
+    if key:
+        # From the driver's return: it waits until the desktop has the event.
+        keys([f"-{key}"])
+        stop_wall, up, own = seconds_of_day(), time.monotonic(), None
+    else:
+        own = command("--stop-dictation")
     if answer_dialog:
         # The desktop asks once; the driver answers as the user would.
         end = time.monotonic() + 30
@@ -217,6 +231,28 @@ for length in (300, 1500):
         print(f"sway, wtype typing the same {length} characters: median "
               f"{statistics.median(wt):.0f} ms (min {min(wt):.0f}, max {max(wt):.0f}); letters "
               f"lost per run {lost}, letters wrong or extra per run {extra}", flush=True)
+
+if desktop == "kde":
+    # The key the desktop bound for the default dictation hotkey (a lone
+    # right-hand modifier it cannot bind exactly): its release stops.
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        bound = next((line.strip() for line in f if "[Hotkey] Desktop bound: dictation=" in line),
+                     "")
+    MENU = 127
+    for length in (300, 1500):
+        text = mixed_text(length)
+        runs = [ormil_run(text, key=MENU) for _ in range(RUNS)]
+        times = [t for t, _, _ in runs]
+        steps = []
+        for label, _ in MARKS:
+            at = [s[label] for _, _, s in runs if label in s]
+            if at:
+                steps.append(f"{label} {statistics.median(at):.0f}")
+        print(f"KWin, key-up of the bound key to the whole text in a Wayland field, {length} "
+              f"characters: median {statistics.median(times):.0f} ms over {RUNS} runs "
+              f"(min {min(times):.0f}, max {max(times):.0f}; goal 80 ms); every letter there; "
+              f"after the release (log, ms, median): {', '.join(steps)}", flush=True)
+    print(f"KWin, the keys bound: {bound.split('Desktop bound: ', 1)[-1]}", flush=True)
 
 # The command alone: the launch's whole cost, with nothing recording.
 # Beside it /bin/true, the least any launch costs on this machine now.
