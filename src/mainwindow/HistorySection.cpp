@@ -300,6 +300,11 @@ void HistorySection::loadData() {
                 return HistoryService::searchStore(path, q, now, limit);
             };
         }
+        // Dictations the disk did not take are only in memory: found here.
+        search = [search, kept = m_c.history->unsavedTranscriptionRecords()](const QString& q,
+                                                                              int limit) {
+            return HistoryService::withUnsaved(kept, search(q, limit), q, limit);
+        };
         QPointer<HistorySection> self(this);
         runAsync(
             this,

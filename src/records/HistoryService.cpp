@@ -94,6 +94,13 @@ QList<HistoryRecord> HistoryService::searchStore(const QString& databasePath, co
     return TranscriptionStore::searchStore(databasePath, query, now, limit);
 }
 
+QList<HistoryRecord> HistoryService::withUnsaved(const QList<HistoryRecord>& unsaved,
+                                                 QList<HistoryRecord> found, const QString& query,
+                                                 int limit) {
+    if (unsaved.isEmpty()) return found;
+    return TranscriptionStore::merged(unsaved, std::move(found), query, limit);
+}
+
 void HistoryService::deleteTranscription(const QUuid& id) {
     ORMIL_ASSERT_MAIN_THREAD();
     m_transcriptions.remove(id);

@@ -67,6 +67,12 @@ public:
     // record without a time. With a limit, only the newest `limit` matches.
     static QList<HistoryRecord> searchStore(const QString& databasePath, const QString& query,
                                             const QDateTime& now, int limit = 0);
+    // The dictations kept in memory, a copy for such a search to merge its
+    // matches with (withUnsaved, on any thread): they are not in the file.
+    QList<HistoryRecord> unsavedTranscriptionRecords() const { return m_transcriptions.unsaved(); }
+    static QList<HistoryRecord> withUnsaved(const QList<HistoryRecord>& unsaved,
+                                            QList<HistoryRecord> found, const QString& query,
+                                            int limit);
 
     void saveDictionaryEntry(const QString& trigger, const QString& replacement);
     // Sorted by trigger in plain code-point order (capitals first).

@@ -88,13 +88,13 @@ bool TranscriptionStore::insert(const HistoryRecord& record) {
     });
 }
 
-QList<HistoryRecord> TranscriptionStore::withUnsaved(QList<HistoryRecord> stored,
-                                                     const QString& query, int limit,
-                                                     int offset) const {
+QList<HistoryRecord> TranscriptionStore::merged(const QList<HistoryRecord>& unsaved,
+                                                QList<HistoryRecord> stored, const QString& query,
+                                                int limit, int offset) {
     const QString folded = foldForSearch(query);
     QList<HistoryRecord> all;
     // Newest first, and before stored records of the same time: they came later.
-    for (auto it = m_unsaved.crbegin(); it != m_unsaved.crend(); ++it)
+    for (auto it = unsaved.crbegin(); it != unsaved.crend(); ++it)
         if (query.isEmpty() ||
             foldForSearch(it->value(QStringLiteral("text")).toString()).contains(folded))
             all.append(*it);

@@ -26,6 +26,12 @@ public:
     // transaction of its own; true when none is left.
     bool writeUnsaved();
     int unsavedCount() const { return int(m_unsaved.size()); }
+    const QList<HistoryRecord>& unsaved() const { return m_unsaved; }
+    // Stored records merged with kept ones that match `query` (all for an
+    // empty one), newest first; a limit of 0 or less means no limit.
+    static QList<HistoryRecord> merged(const QList<HistoryRecord>& unsaved,
+                                       QList<HistoryRecord> stored, const QString& query,
+                                       int limit, int offset = 0);
     // Newest first; a limit of 0 or less means no limit.
     QList<HistoryRecord> fetch(int limit, int offset);
     void remove(const QUuid& id);
@@ -46,9 +52,10 @@ private:
                                          const QString& query, const QDateTime& now, int limit);
 
     bool insert(const HistoryRecord& record);
-    // The stored records merged with those kept in memory, newest first.
     QList<HistoryRecord> withUnsaved(QList<HistoryRecord> stored, const QString& query, int limit,
-                                     int offset) const;
+                                     int offset) const {
+        return merged(m_unsaved, std::move(stored), query, limit, offset);
+    }
 
     HistoryDatabase& m_database;
     Clock& m_clock;

@@ -23,6 +23,7 @@
 #include "service/TranscriptionService.h"
 #include "support/DevService.h"
 #include "support/ListProbe.h"
+#include "support/PrivateMounts.h"
 #include "support/Screenshots.h"
 #include "support/VirtualMic.h"
 #include "ui/EmptyState.h"
@@ -246,6 +247,28 @@ TEST_F(HistoryPage, AStaleSearchAnswerIsDropped) {
     testsupport::processEvents();
     EXPECT_EQ(texts(*page), QStringList{"alpha"});
     EXPECT_FALSE(page->isSearching());
+}
+
+// A dictation the full disk did not take is kept in memory, not in the
+// file the search reads on its worker: the search finds it all the same.
+TEST_F(HistoryPage, ASearchFindsTheDictationsTheDiskDidNotTake) {
+    if (!testsupport::inPrivateMountNamespace()) return;
+    const QString disk = testsupport::root() + "/disk";
+    ASSERT_TRUE(testsupport::mountTmpfs(disk, 1 << 20));
+    HistoryService full(disk + "/Ormil.sqlite", storeClock);
+    full.saveTranscription("alpha written", "en", 5);
+    storeClock.advance(60);
+    testsupport::fillDisk(disk);
+    full.saveTranscription("alpha kept", "en", 5);
+    full.saveTranscription("beta kept", "en", 5);
+    ASSERT_EQ(full.unsavedTranscriptions(), 2);
+    ASSERT_TRUE(full.isStoreLoaded());
+    context.history = &full;
+    auto page = open();
+    search(*page, "ALPHA");
+    EXPECT_EQ(texts(*page), QStringList({"alpha kept", "alpha written"}));
+    search(*page, "kept");
+    EXPECT_EQ(texts(*page), QStringList({"beta kept", "alpha kept"}));
 }
 
 TEST_F(HistoryPage, GroupsRowsAndTheirFigures) {
