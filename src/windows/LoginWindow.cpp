@@ -40,6 +40,16 @@ QVBoxLayout* screenLayout(QWidget* screen) {
     return layout;
 }
 
+// The top of a message screen: its symbol over its headline.
+void addHeading(QVBoxLayout* layout, const QString& symbolName, const QString& title,
+                QWidget* screen) {
+    auto* symbol = new SymbolLabel(symbolName, 40, screen);
+    symbol->setColor(Colors::violet());
+    symbol->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    layout->addWidget(centred(Labels::create(title, TextStyle::Headline, screen)));
+}
+
 void setMessage(QLabel* label, const std::optional<QString>& text) {
     label->setVisible(text.has_value());
     Texts::set(label, text.value_or(QString()));
@@ -158,6 +168,13 @@ QPushButton* LoginWindow::makeLink(const QString& text, QWidget* parent) {
     return link;
 }
 
+void LoginWindow::addBackLink(QVBoxLayout* layout, QWidget* screen) {
+    QPushButton* back = makeLink(QStringLiteral("Back to Sign In"), screen);
+    back->setObjectName(QStringLiteral("back"));
+    connect(back, &QPushButton::clicked, m_model, &LoginViewModel::backToSignIn);
+    layout->addWidget(back, 0, Qt::AlignHCenter);
+}
+
 QLabel* LoginWindow::makeMessage(const QColor& color, QWidget* parent) {
     QLabel* label = centred(Labels::create({}, TextStyle::Caption, parent));
     Labels::setTextColor(label, color);
@@ -266,12 +283,7 @@ QWidget* LoginWindow::buildMain() {
 QWidget* LoginWindow::buildCheckEmail() {
     auto* screen = new QWidget(this);
     QVBoxLayout* layout = screenLayout(screen);
-    auto* symbol = new SymbolLabel(QStringLiteral("envelope.badge"), 40, screen);
-    symbol->setColor(Colors::violet());
-    symbol->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    layout->addWidget(
-        centred(Labels::create(QStringLiteral("Check your email"), TextStyle::Headline, screen)));
+    addHeading(layout, QStringLiteral("envelope.badge"), QStringLiteral("Check your email"), screen);
     m_checkEmailText = centred(Labels::create({}, TextStyle::Subheadline, screen, true));
     layout->addWidget(m_checkEmailText);
     layout->addWidget(centred(Labels::create(
@@ -287,10 +299,7 @@ QWidget* LoginWindow::buildCheckEmail() {
     m_resend->setMinimumHeight(32);
     connect(m_resend, &QPushButton::clicked, m_model, &LoginViewModel::resendVerification);
     layout->addWidget(m_resend);
-    QPushButton* back = makeLink(QStringLiteral("Back to Sign In"), screen);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QPushButton::clicked, m_model, &LoginViewModel::backToSignIn);
-    layout->addWidget(back, 0, Qt::AlignHCenter);
+    addBackLink(layout, screen);
     layout->addStretch();
     return screen;
 }
@@ -298,12 +307,7 @@ QWidget* LoginWindow::buildCheckEmail() {
 QWidget* LoginWindow::buildForgotPassword() {
     auto* screen = new QWidget(this);
     QVBoxLayout* layout = screenLayout(screen);
-    auto* symbol = new SymbolLabel(QStringLiteral("lock.rotation"), 40, screen);
-    symbol->setColor(Colors::violet());
-    symbol->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    layout->addWidget(
-        centred(Labels::create(QStringLiteral("Reset Password"), TextStyle::Headline, screen)));
+    addHeading(layout, QStringLiteral("lock.rotation"), QStringLiteral("Reset Password"), screen);
     layout->addWidget(
         centred(Labels::create(QStringLiteral("Enter your email and we'll send you a reset link."),
                                TextStyle::Subheadline, screen, true)));
@@ -319,10 +323,7 @@ QWidget* LoginWindow::buildForgotPassword() {
     connect(m_sendReset.button, &QPushButton::clicked, m_model,
             &LoginViewModel::requestPasswordReset);
     layout->addWidget(m_sendReset.button);
-    QPushButton* back = makeLink(QStringLiteral("Back to Sign In"), screen);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QPushButton::clicked, m_model, &LoginViewModel::backToSignIn);
-    layout->addWidget(back, 0, Qt::AlignHCenter);
+    addBackLink(layout, screen);
     layout->addStretch();
     return screen;
 }
@@ -330,12 +331,7 @@ QWidget* LoginWindow::buildForgotPassword() {
 QWidget* LoginWindow::buildResetSent() {
     auto* screen = new QWidget(this);
     QVBoxLayout* layout = screenLayout(screen);
-    auto* symbol = new SymbolLabel(QStringLiteral("envelope.badge"), 40, screen);
-    symbol->setColor(Colors::violet());
-    symbol->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    layout->addWidget(
-        centred(Labels::create(QStringLiteral("Check your email"), TextStyle::Headline, screen)));
+    addHeading(layout, QStringLiteral("envelope.badge"), QStringLiteral("Check your email"), screen);
     m_resetSentText = centred(Labels::create({}, TextStyle::Subheadline, screen, true));
     layout->addWidget(m_resetSentText);
     layout->addWidget(

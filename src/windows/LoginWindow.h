@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class SegmentedControl;
 
 // The sign-in window's content: it shows a LoginViewModel and forwards the
@@ -40,6 +41,8 @@ private:
     };
     BusyButton makeBusyButton(QWidget* parent, bool prominent);
     QPushButton* makeLink(const QString& text, QWidget* parent);
+    // "Back to Sign In", under a screen's other parts.
+    void addBackLink(QVBoxLayout* layout, QWidget* screen);
     QLabel* makeMessage(const QColor& color, QWidget* parent);
     QLineEdit* makeField(const QString& placeholder, QWidget* parent, bool secure = false);
     QWidget* buildMain();
