@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/DebugLog.h"
 #include "platform/Threading.h"
 #include "service/HttpClient.h"
 
@@ -55,6 +56,9 @@ std::vector<QString> ChunkedUpload::run() {
             if (state->failure) {
                 // The first failure fails the call; the rest are cancelled
                 // and awaited before it is thrown.
+                if (!state->cancel->isCancelled())
+                    debugLog(QStringLiteral(
+                        "[Transcription] A window failed: the other windows are cancelled"));
                 state->cancel->cancel();
             } else if (next < m_count) {
                 launch(state, next++);

@@ -140,6 +140,7 @@ TEST_F(ChunkedUploadTest, TextsJoinInWindowOrderWhateverTheOrderOfArrival) {
 }
 
 TEST_F(ChunkedUploadTest, OneFailedWindowFailsTheCallAfterTheOthersEnd) {
+    const qsizetype logFrom = testsupport::debugLogText().size();
     auto call = transcribeInBackground(samplesFor(8), "formal");
     Unblock unblock{this};
     ASSERT_TRUE(waitUntil([&] { return gate.active() == 8; }));
@@ -152,7 +153,12 @@ TEST_F(ChunkedUploadTest, OneFailedWindowFailsTheCallAfterTheOthersEnd) {
     // Window 5 makes its three attempts, pausing 0.5 s and 1 s between them.
     ASSERT_TRUE(waitUntil([&] { return service.requests("/transcribe").size() == 3; }));
     ASSERT_TRUE(waitUntil([&] { return gate.active() == 7; }));
-    testsupport::processEvents(100);
+    // Its failure has reached the call, which cancels the others; opened
+    // before that, they would send.
+    ASSERT_TRUE(waitUntil([&] {
+        return testsupport::debugLogText().mid(logFrom).contains(
+            "the other windows are cancelled");
+    }));
     // The others are still running: the call waits for them.
     EXPECT_FALSE(finished(call));
     gate.openAll();
