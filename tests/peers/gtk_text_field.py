@@ -17,14 +17,12 @@ import urllib.parse
 
 import gi
 
+from gtk_peer import say, tell_focus_and_keys
+
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 gi.require_version("GdkX11", "3.0")
 from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401  (GdkX11: get_xid)
-
-
-def say(line):
-    print(line, flush=True)
 
 
 window = Gtk.Window(title="GTK text field")
@@ -34,17 +32,7 @@ entry = Gtk.Entry()
 window.add(entry)
 entry.connect(
     "changed", lambda e: say("text " + urllib.parse.quote(e.get_text(), safe="")))
-window.connect("focus-in-event", lambda *_: say("focused"))
-
-
-def tell_key(_window, event):
-    say(f"key {event.keyval:x}")
-    return False  # the widget still gets it
-
-
-window.connect("key-press-event", tell_key)
-window.connect("focus-out-event", lambda *_: say("unfocused"))
-window.connect("destroy", Gtk.main_quit)
+tell_focus_and_keys(window)
 
 
 def command(source, _condition):

@@ -15,13 +15,11 @@ import urllib.parse
 
 import gi
 
+from gtk_peer import say, tell_focus_and_keys
+
 gi.require_version("Gtk", "3.0")
 gi.require_version("Vte", "2.91")
 from gi.repository import GLib, Gtk, Vte  # noqa: E402
-
-
-def say(line):
-    print(line, flush=True)
 
 
 sent = []
@@ -37,17 +35,7 @@ def commit(_terminal, text, _size):
 
 
 terminal.connect("commit", commit)
-window.connect("focus-in-event", lambda *_: say("focused"))
-
-
-def tell_key(_window, event):
-    say(f"key {event.keyval:x}")
-    return False  # the widget still gets it
-
-
-window.connect("key-press-event", tell_key)
-window.connect("focus-out-event", lambda *_: say("unfocused"))
-window.connect("destroy", Gtk.main_quit)
+tell_focus_and_keys(window)
 
 
 def command(source, _condition):
