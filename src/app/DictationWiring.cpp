@@ -224,8 +224,9 @@ void insertTextViaPasteboard(const QString& text) {
 }
 
 void installTextReplacements() {
-    static HistoryReplacements replacements;
-    TextPostProcessor::setSharedReplacements(&replacements);
+    // Never freed: a dispatch still running at exit may read it.
+    static auto* replacements = new HistoryReplacements;
+    TextPostProcessor::setSharedReplacements(replacements);
 }
 
 void notifyHotkeysNeedTheDesktop() {

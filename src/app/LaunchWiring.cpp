@@ -58,11 +58,12 @@ void adoptLeftovers() {
 }
 
 // The start-up translation of the tone prompts; asked to stop at quit and
-// never joined, so quitting does not wait for the network.
+// never joined, so quitting does not wait for the network. Never freed
+// either: a jthread joins when it is destroyed, at exit.
 void warmUpTonePrompts() {
-    static std::jthread warmUp;
-    warmUp = std::jthread([](std::stop_token stop) { BuiltinTonePromptStore::warmUp(stop); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { warmUp.request_stop(); });
+    static auto* warmUp =
+        new std::jthread([](std::stop_token stop) { BuiltinTonePromptStore::warmUp(stop); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { warmUp->request_stop(); });
 }
 
 // Made after the first-launch defaults: the hotkeys read their shortcuts

@@ -5,9 +5,24 @@
 #include <QStringList>
 #include <QTest>
 
+#include "support/TestSupport.h"
+#include "ui/ListRowsModel.h"
 #include "ui/RecordList.h"
 
 namespace listprobe {
+
+// A list view showing rows of its own, at `size`.
+struct ShownList {
+    RecordListView view;
+    ListRowsModel model;
+    explicit ShownList(QList<ListRow> rows, QSize size = QSize(420, 300)) {
+        view.setModel(&model);
+        model.setRows(std::move(rows));
+        view.resize(size);
+        view.show();
+        testsupport::processEvents();
+    }
+};
 
 inline ListRow row(RecordListView* view, int r) {
     return qobject_cast<RecordListModel*>(view->model())->rowAt(r);

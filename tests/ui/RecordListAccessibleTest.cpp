@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/ListProbe.h"
 #include "support/TestSupport.h"
 #include "ui/RecordList.h"
 
@@ -40,16 +41,10 @@ ListRow entry(const QString& text, bool expanded = false, bool retryOff = false)
     return row;
 }
 
-struct List {
-    RecordListView view;
-    ListRowsModel model;
+struct List : listprobe::ShownList {
     QSignalSpy triggered{&view, &RecordListView::triggered};
-    explicit List(QList<ListRow> rows) {
+    explicit List(QList<ListRow> rows) : ShownList(std::move(rows)) {
         view.setAccessibleName("History");
-        view.setModel(&model);
-        model.setRows(std::move(rows));
-        view.resize(420, 300);
-        view.show();
         view.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
         testsupport::processEvents();

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/ListProbe.h"
 #include "support/TestSupport.h"
 #include "ui/RecordList.h"
 
@@ -44,16 +45,8 @@ QPoint pointBefore(const PlacedPart& text, int offset) {
     return rects.isEmpty() ? QPoint() : QPoint(rects.first().left() + 1, rects.first().center().y());
 }
 
-struct List {
-    RecordListView view;
-    ListRowsModel model;
-    explicit List(QList<ListRow> rows) {
-        view.setModel(&model);
-        model.setRows(std::move(rows));
-        view.resize(420, 320);
-        view.show();
-        testsupport::processEvents();
-    }
+struct List : listprobe::ShownList {
+    explicit List(QList<ListRow> rows) : ShownList(std::move(rows), QSize(420, 320)) {}
     void send(QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/Screenshots.h"
+#include "support/ListProbe.h"
 #include "support/TestSupport.h"
 #include "ui/RecordList.h"
 
@@ -38,16 +39,9 @@ QList<ListRow> rows(int count) {
     return out;
 }
 
-struct ShownList {
-    RecordListView view;
-    ListRowsModel model;
-    explicit ShownList(QList<ListRow> described) {
-        view.setModel(&model);
-        model.setRows(std::move(described));
-        view.resize(400, 300);
-        view.show();
-        testsupport::processEvents();
-    }
+struct ShownList : listprobe::ShownList {
+    explicit ShownList(QList<ListRow> described)
+        : listprobe::ShownList(std::move(described), QSize(400, 300)) {}
     // The colour of a row's card beside its text, where nothing else paints.
     QRgb cardColour(int row) {
         view.viewport()->repaint();
