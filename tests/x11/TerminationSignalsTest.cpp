@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -66,6 +68,38 @@ TEST_P(SignalledApp, TheSignInJustMadeIsOnDiskForTheNextLaunch) {
     };
     ASSERT_TRUE(testsupport::waitUntil([&] { return decided(apptest::logText()); }, 30000));
     EXPECT_FALSE(apptest::logText().contains("[App] Не авторизован"));
+    apptest::stop(*app);
+}
+
+// The tone prompts are translated on a thread of its own at a signed-in
+// launch: a quit while its request hangs (for up to two minutes) ends the
+// process without waiting for it.
+TEST(SignalledAppStarting, QuitDoesNotWaitForTheTonePromptsTranslation) {
+    if (!testsupport::hasDisplay()) GTEST_SKIP() << "no test display";
+    // A German interface from the first launch on (the sign-in keeps it on
+    // the account, from which the next launch reads it again).
+    QDir().mkpath(QFileInfo(SettingsStore::defaultFilePath()).path());
+    testsupport::writeFile(SettingsStore::defaultFilePath(),
+                           R"({"firstLaunchDefaultsSet": true, "interfaceLanguage": "de"})");
+    DevService service;
+    std::unique_ptr<QProcess> app;
+    ASSERT_NO_FATAL_FAILURE(apptest::launchSignedIn(service, "warm@ormil.test", app));
+    apptest::stop(*app);
+    ASSERT_EQ(settingsOnDisk().value("interfaceLanguage").toString(), "de");
+
+    service.hold("/transcribe/translate-text");
+    app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return service.requests("/transcribe/translate-text").size() == 1 &&
+                   service.inFlight() == 1;
+        },
+        30000))
+        << apptest::logText().right(3000).toStdString();
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    EXPECT_TRUE(app->waitForFinished(30000)) << "the quit waited for the held request";
+    service.release();
     apptest::stop(*app);
 }
 
