@@ -330,17 +330,15 @@ void AudioRecorderService::stopRecording() {
                                 "isRecording=%2")
                      .arg(yesNo(bool(m_audioRecorder)),
                           yesNo(m_audioRecorder && m_audioRecorder->isRecording())));
-        // A recorder that never started: release it and its file.
-        if (m_audioRecorder) {
-            stopStreamTimer();
-            m_live.reset();
-            m_audioRecorder->stop();
-            deleteRecordingFile(m_recordingURL);
-            clearSession();
+        if (!m_audioRecorder) {
+            // The caller already showed processing; nothing will follow it.
+            m_c.overlay->show(OverlayState::idle);
+            return;
         }
-        // The caller already showed processing; nothing will follow it.
-        m_c.overlay->show(OverlayState::idle);
-        return;
+        // The recorder ended by itself (the stream or the disk failed, or
+        // the microphone never opened) and its report is still on its way:
+        // finished as any other, what it recorded is handed on and a start
+        // that failed is told.
     }
     finishRecording();
 }

@@ -336,4 +336,27 @@ TEST_F(Recorder, ARecordingThatBreaksOffIsHandedOnAndToldOnce) {
     EXPECT_TRUE(recorder->isRecording());
 }
 
+// The key's release can be handled before the recorder's report of its own
+// end (which comes from the capture thread): what was recorded is handed
+// on all the same, once, and not thrown away as a recording that never
+// started.
+TEST_F(Recorder, AReleaseBeforeTheBreaksReportStillHandsOnWhatWasRecorded) {
+    start();
+    app.setIsRecording(true);
+    FakeAudioCapture* capture = captures.last();
+    capture->growFileTo(44 + 64000);
+    const QString file = *recorder->recordingURL();
+    const auto report = capture->onFinished;
+    clock.advance(2.0);
+    capture->recording = false;  // ended on its thread; the report is on its way
+    recorder->stopRecording();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sent.empty(); }));
+    report(false);
+    testsupport::processEvents(20);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, file);
+    EXPECT_EQ(QFileInfo(file).size(), 44 + 64000);
+    QFile::remove(file);
+}
+
 }  // namespace
