@@ -81,7 +81,11 @@ bool FileUpload::start(const QString& path, bool video, qint64 limitMb, const QS
             m_error = L10n::filesVideoExtractFailedTooLarge(int(limitMb));
         else
             m_error = uploaded.error;
-        setPhase(std::nullopt, false);
+        // Told even when the phase was already over (a video refused after
+        // its extraction): the page's button follows the running flag too.
+        m_extracting.reset();
+        m_uploading = false;
+        emit changed();
         emit finished(!uploaded.tooLarge);
     });
     return true;

@@ -30,7 +30,7 @@ public:
     std::optional<QString> takeError();
 
 signals:
-    // The extraction's progress or the phase changed.
+    // The extraction's progress or the phase changed, or the upload ended.
     void changed();
     // An upload ended; `sent`: the file went to the service (the job list
     // may have changed). Its failure, if any, waits in takeError().

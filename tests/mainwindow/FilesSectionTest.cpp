@@ -151,6 +151,26 @@ TEST_F(FilesPage, LargeAudioIsRefusedBeforeAnyRequest) {
     EXPECT_FALSE(page->uploadError());
 }
 
+// A video whose sound cannot be taken out is sent whole, so the limit
+// holds for it; refused, the page is ready for the next file.
+TEST_F(FilesPage, AVideoWithoutSoundToTakeOutIsRefusedAboveTheLimit) {
+    const QString big = testsupport::root() + "/broken.mov";
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(150LL * 1048576));  // sparse, and no video at all
+    }
+    auto page = open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listRequests() == 1; }));
+    choose(big);
+    page->selectFile();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->uploadError().has_value(); }, 30000));
+    EXPECT_EQ(*page->uploadError(), L10n::filesVideoExtractFailedTooLarge(100));
+    EXPECT_EQ(page->selectButton()->text(), L10n::filesSelectFile());
+    EXPECT_TRUE(page->selectButton()->isEnabled());
+    EXPECT_TRUE(stand.requests("/transcribe-file").isEmpty());
+}
+
 TEST_F(FilesPage, VideoSoundIsUploadedUnderTheVideosName) {
     if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is missing";
     const QString clip = makeClip("CLIP.MOV");
