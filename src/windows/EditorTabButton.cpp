@@ -117,16 +117,6 @@ void EditorTabButton::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void EditorTabButton::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void EditorTabButton::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 bool EditorTabButton::isActive() const {
     return m_model.activeKey() == m_tab.key;
 }

@@ -117,13 +117,15 @@ void OverflowTabsView::resizeEvent(QResizeEvent* event) {
 }
 
 void OverflowTabsView::relayout() {
+    // The tab whose button has the keyboard focus keeps it in the new row
+    // (a tab chosen with Space rebuilds the row); given before the old
+    // buttons go, so that it never jumps past the row meanwhile.
+    std::optional<QString> focusedKey;
+    for (qsizetype i = 0; i < m_itemKeys.size(); ++i)
+        if (m_items.at(i)->hasFocus()) focusedKey = m_itemKeys.at(i);
+    const QList<QWidget*> old = std::exchange(m_items, {});
+    m_itemKeys.clear();
     while (m_row->count() > 0) delete m_row->takeAt(0);
-    // Later: a button may be inside its own click handler right now.
-    for (QWidget* item : std::as_const(m_items)) {
-        item->hide();
-        item->deleteLater();
-    }
-    m_items.clear();
     m_overflow = nullptr;
     m_row->setSpacing(int(spacing));
 
@@ -131,8 +133,15 @@ void OverflowTabsView::relayout() {
     for (const EditorTab& tab : split.visible) {
         QWidget* button = m_tabButton(tab, this);
         m_items << button;
+        m_itemKeys << tab.key;
         m_row->addWidget(button, 0, Qt::AlignVCenter);
         button->show();  // at once, not queued: a grab may follow this layout
+        if (tab.key == focusedKey) button->setFocus(Qt::OtherFocusReason);
+    }
+    // Later: a button may be inside its own click handler right now.
+    for (QWidget* item : old) {
+        item->hide();
+        item->deleteLater();
     }
     if (!split.hidden.isEmpty()) {
         m_overflow = new QToolButton(this);

@@ -63,6 +63,7 @@ private:
     QPointer<QWidget> m_trailing;
     QHBoxLayout* m_row = nullptr;
     QList<QWidget*> m_items;  // buttons and the overflow button, rebuilt on layout
+    QStringList m_itemKeys;   // the keys of the tabs of m_items' first buttons
     QToolButton* m_overflow = nullptr;
     bool m_relayoutPending = false;
 };

@@ -260,6 +260,30 @@ TEST_F(TextEditorViewTest, NewTabThroughTheCard) {
     EXPECT_EQ(model().status(), "Таб «Вдвое» сохранён");
 }
 
+// Choosing a tab from the keyboard rebuilds the tab row: the keyboard
+// stays on the chosen tab instead of jumping past the row.
+TEST_F(TextEditorViewTest, ATabChosenWithTheKeyboardKeepsTheFocus) {
+    open("source");
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EditorTabButton* inactive = nullptr;
+    for (auto* b : view->tabStrip()->findChildren<EditorTabButton*>())
+        if (b->isVisible() && !b->isActive()) inactive = b;
+    ASSERT_TRUE(inactive);
+    const QString key = inactive->tab().key;
+    inactive->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(inactive, Qt::Key_Space);
+    EXPECT_EQ(model().activeKey(), key);
+    QCoreApplication::processEvents();
+    auto* focused = qobject_cast<EditorTabButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused) << "the focus went to "
+                         << (QApplication::focusWidget()
+                                 ? QApplication::focusWidget()->metaObject()->className()
+                                 : "nothing");
+    EXPECT_EQ(focused->tab().key, key);
+    EXPECT_TRUE(focused->isActive());
+}
+
 TEST_F(TextEditorViewTest, EditingACustomTabPassesItsKey) {
     open("source");
     ASSERT_EQ(model().upsertCustomTab(std::nullopt, "Mail", "Write", true, false), std::nullopt);
