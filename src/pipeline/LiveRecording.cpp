@@ -63,7 +63,8 @@ qint64 LiveRecording::pushedBytes() const {
 void LiveRecording::encodeLocked(const QByteArray& pcm) {
     // Whole samples only; an odd last byte waits for the next block.
     const qint64 whole = pcm.size() & ~qint64(1);
-    if (whole < pcm.size()) m_odd = pcm.right(1);
+    // A copy: pcm may be the caller's buffer, gone after the push.
+    if (whole < pcm.size()) m_odd = QByteArray(pcm.constData() + whole, 1);
     if (whole <= 0) return;
     m_peak = samplePeak(pcm.constData(), whole, m_peak);
     // A recording longer than the live encoding is used for is sent as WAV:

@@ -1,5 +1,6 @@
 #include "DispatchTestFixture.h"
 #include "audio/OggOpusTestKit.h"
+#include "pipeline/LiveRecording.h"
 
 using namespace dispatchtest;
 
@@ -99,6 +100,19 @@ TEST_F(LiveEncoding, OddByteWaitsForTheNextLook) {
     const oggkit::Decoded decoded = oggkit::decode(uploads[0].audio);
     ASSERT_EQ(decoded.error, 0);
     EXPECT_NEAR(double(decoded.declared) / 48000.0, 7.0 + 1.0 / 16000, 0.03);
+}
+
+// The capture hands its blocks in a buffer of its own that it reuses: a
+// lone byte waiting for the rest of its sample is kept as a copy.
+TEST(LiveRecordingBlocks, ALoneByteIsKeptApartFromTheCapturesBuffer) {
+    LiveRecording live({}, [](const QByteArray&, int, const QString&, const QString&,
+                              const std::optional<QString>&, bool) {});
+    char buffer[1] = {'\x10'};  // the low byte of 0x7f10
+    live.push(buffer, 1);
+    buffer[0] = '\x7f';  // the high byte, in the same buffer
+    live.push(buffer, 1);
+    EXPECT_EQ(live.peak(), 0x7f10);
+    EXPECT_EQ(live.pushedBytes(), 2);
 }
 
 }  // namespace
