@@ -65,6 +65,13 @@ QAccessibleInterface* RecordListAccessible::child(int index) const {
     return made;
 }
 
+bool RecordListAccessible::rowNameChanged(int index) const {
+    const auto it = m_rows.constFind(index);
+    if (it == m_rows.constEnd()) return false;
+    auto* known = static_cast<RecordRowAccessible*>(QAccessible::accessibleInterface(*it));
+    return known && known->isValid() && known->row() == index && known->takeNameChange();
+}
+
 int RecordListAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* row = dynamic_cast<const RecordRowAccessible*>(child);
     return row && row->view() == view() && row->isValid() ? row->row() : -1;

@@ -22,6 +22,11 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
 
+    // Whether a reader was given row `index` and its name has changed
+    // since the reader last read it (a list refreshed with the same rows
+    // tells nothing).
+    bool rowNameChanged(int index) const;
+
 private:
     RecordListView* view() const;
     // The row interfaces made so far, by row, and every one ever made

@@ -615,8 +615,13 @@ void RecordListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
         const int selected = m_selection.row();
         if (selected >= topLeft.row() && selected <= last && rows())
             m_selection.keepIf(rows()->rowAt(selected));
-        if (QAccessible::isActive()) {
+        const auto* list =
+            QAccessible::isActive()
+                ? dynamic_cast<RecordListAccessible*>(QAccessible::queryAccessibleInterface(this))
+                : nullptr;
+        if (list) {
             for (int r = std::max(topLeft.row(), 0); r <= last; ++r) {
+                if (!list->rowNameChanged(r)) continue;
                 QAccessibleEvent event(this, QAccessible::NameChanged);
                 event.setChild(r);
                 QAccessible::updateAccessibility(&event);

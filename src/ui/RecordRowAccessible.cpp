@@ -29,12 +29,18 @@ QString RecordRowAccessible::text(QAccessible::Text t) const {
     if (!isValid()) return {};
     switch (t) {
         case QAccessible::Name:
-            return m_index.data(Qt::AccessibleTextRole).toString();
+            m_toldName = m_index.data(Qt::AccessibleTextRole).toString();
+            return m_toldName;
         case QAccessible::Description:
             return m_index.data(Qt::AccessibleDescriptionRole).toString();
         default:
             return {};
     }
+}
+
+bool RecordRowAccessible::takeNameChange() const {
+    const QString told = m_toldName;
+    return text(QAccessible::Name) != told;
 }
 
 QRect RecordRowAccessible::rect() const {

@@ -38,10 +38,15 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
+    // Whether the name differs from the one last read or told; it counts
+    // as told from now on.
+    bool takeNameChange() const;
+
 private:
     ListRow described() const;
     // The row's click as an action name (none: the row takes no click).
     QString clickName(const ListRow& row) const;
     QPointer<RecordListView> m_view;
     QPersistentModelIndex m_index;
+    mutable QString m_toldName;
 };

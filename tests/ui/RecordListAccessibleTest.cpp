@@ -1,7 +1,10 @@
 // The record list to a screen reader: a list whose rows are list items
 // named by their texts, with the states they show and their buttons as
 // actions that do what a click on the button does.
+#include <QtGui/private/qguiapplication_p.h>
 #include <gtest/gtest.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -155,4 +158,38 @@ TEST(RecordListAccessibility, RowsFollowTheModel) {
     EXPECT_EQ(list.list()->child(2), nullptr);
     list.model.setRow(0, entry("eins"));
     EXPECT_EQ(list.row(0)->text(QAccessible::Name), "eins");
+}
+
+namespace {
+std::vector<int> namesChanged;
+void recordNameChanges(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged) namesChanged.push_back(event->child());
+}
+}  // namespace
+
+// A page refreshes its list with the same rows every few seconds: a reader
+// is told of a new name only for a row it was given whose name changed.
+TEST(RecordListAccessibility, ARefreshTellsOnlyTheNamesThatChanged) {
+    // As when a screen reader runs: the platform's accessibility is on.
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    if (!platform) GTEST_SKIP() << "no platform accessibility";
+    List list({entry("Buy milk"), entry("Call the plumber"), entry("Pay rent")});
+    const bool wasActive = platform->isActive();
+    platform->setActive(true);
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordNameChanges);
+    namesChanged.clear();
+    // A reader read the first two rows; the third it never asked for.
+    EXPECT_EQ(list.row(0)->text(QAccessible::Name), "Buy milk");
+    EXPECT_EQ(list.row(1)->text(QAccessible::Name), "Call the plumber");
+
+    list.model.setRows({entry("Buy milk"), entry("Call the plumber"), entry("Pay rent")});
+    EXPECT_EQ(namesChanged, std::vector<int>{});
+    list.model.setRows({entry("Buy milk"), entry("Call the electrician"), entry("Pay rent now")});
+    EXPECT_EQ(namesChanged, std::vector<int>{1});
+    list.model.setRows({entry("Buy milk"), entry("Call the electrician"), entry("Pay rent now")});
+    EXPECT_EQ(namesChanged, std::vector<int>{1});
+
+    QAccessible::installUpdateHandler(before);
+    platform->setActive(wasActive);
 }
