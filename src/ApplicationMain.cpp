@@ -4,24 +4,11 @@
 
 #include "app/AppServices.h"
 #include "launch/ApplicationModule.h"
+#include "launch/CommandFront.h"
 #include "launch/HandOverProtocol.h"
-#include "pipeline/DictationCommand.h"
 #include "platform/Allocator.h"
 #include "platform/SessionBackends.h"
 #include "platform/linux/SingleInstance.h"
-
-namespace {
-
-// Whether the launch carries nothing but dictation commands: what a desktop's
-// key binding runs (`ormil --stop-dictation`).
-bool onlyDictationCommands(const QStringList& arguments) {
-    if (arguments.isEmpty()) return false;
-    for (const QString& argument : arguments)
-        if (!DictationCommand::fromArguments({argument})) return false;
-    return true;
-}
-
-}  // namespace
 
 extern "C" __attribute__((visibility("default"))) int ormil_application_main(
     int argc, char** argv, const OrmilFrontResult* front) {
@@ -41,7 +28,7 @@ extern "C" __attribute__((visibility("default"))) int ormil_application_main(
     if (found != HandOver::FrontContact::notTried) {
         outcome = instance.carryOnFrom(
             found, front->refusal ? std::optional(QString::fromUtf8(front->refusal)) : std::nullopt);
-    } else if (onlyDictationCommands(arguments)) {
+    } else if (CommandFront::onlyDictationCommands({argv + 1, argv + argc})) {
         outcome = instance.handOverBeforeStart(arguments);
     }
     if (outcome) return *outcome == SingleInstance::Outcome::handedOver ? 0 : 1;

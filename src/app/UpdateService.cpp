@@ -29,7 +29,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "service/AnswerLimits.h"
-#include "service/ErrorReportService.h"
 #include "service/HttpClient.h"
 #include "service/HttpServiceConfig.h"
 #include "platform/Required.h"

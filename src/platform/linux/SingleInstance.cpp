@@ -1,6 +1,5 @@
 #include "platform/linux/SingleInstance.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
