@@ -48,8 +48,11 @@ public:
         row->addLayout(texts, 1);
     }
     void setSelected(bool selected) {
-        m_selected = selected;
+        // One of an exclusive group cannot be unchecked on its own: a mode
+        // that neither card stands for leaves both unchecked.
+        setAutoExclusive(false);
         setChecked(selected);
+        setAutoExclusive(true);
         m_mark->setSymbol(selected ? QStringLiteral("largecircle.fill.circle")
                                    : QStringLiteral("circle"));
         if (selected)
@@ -58,7 +61,6 @@ public:
             m_mark->setColor(Colors::secondary(palette()));
         update();
     }
-    bool isSelected() const { return m_selected; }
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
@@ -68,9 +70,9 @@ protected:
         const QColor accent = Colors::accent(palette());
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, m_selected ? Colors::withOpacity(accent, 0.08)
-                                    : Colors::controlBackground(palette()));
-        if (m_selected || hasFocus()) {
+        p.fillPath(path, isChecked() ? Colors::withOpacity(accent, 0.08)
+                                     : Colors::controlBackground(palette()));
+        if (isChecked() || hasFocus()) {
             p.setPen(QPen(Colors::withOpacity(accent, hasFocus() ? 0.9 : 0.5), hasFocus() ? 2 : 1));
             p.drawPath(path);
         }
@@ -78,7 +80,6 @@ protected:
 
 private:
     SymbolLabel* m_mark;
-    bool m_selected = false;
 };
 
 // The 24-bar level meter.
