@@ -7,6 +7,7 @@
 #include "platform/AudioCapture.h"
 #include "platform/WavFileWriter.h"
 #include "platform/MicrophoneAccess.h"
+#include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -48,6 +49,29 @@ TEST(AudioRecorderWav, GrowingFileIsReadableWhileWrittenAndPatchedAtTheEnd) {
     EXPECT_EQ(le16(done, 34), 16);
     EXPECT_EQ(le32(done, 40), 4800u);
     EXPECT_EQ(done.mid(44), first + second);
+}
+
+// The disk fills in the middle of a block: the part written is taken back,
+// so the finished file holds whole blocks, exactly as many bytes as its
+// header says, and every sample before the refusal.
+TEST(AudioRecorderWav, AFullDiskLeavesWholeSamplesAndAMatchingHeader) {
+    if (!testsupport::inPrivateMountNamespace()) return;
+    const QString disk = testsupport::root() + "/disk";
+    ASSERT_TRUE(testsupport::mountTmpfs(disk, 64 * 1024));
+    WavFileWriter w;
+    ASSERT_TRUE(w.open(disk + "/full.wav", 16000, 1)) << w.errorString().toStdString();
+    const QByteArray block(3000, '\x33');
+    int written = 0;
+    while (w.append(block.constData(), block.size())) ++written;
+    EXPECT_GT(written, 0);
+    EXPECT_FALSE(w.errorString().isEmpty());
+    EXPECT_EQ(w.dataBytes(), qint64(written) * block.size());
+    ASSERT_TRUE(w.finish()) << w.errorString().toStdString();
+    const QByteArray done = testsupport::readFile(disk + "/full.wav");
+    ASSERT_EQ(done.size(), 44 + written * block.size());
+    EXPECT_EQ(le32(done, 40), quint32(written * block.size()));
+    EXPECT_EQ(le32(done, 4), 36u + quint32(written * block.size()));
+    EXPECT_EQ(done.mid(44), block.repeated(written));
 }
 
 TEST(AudioRecorderWav, NeverWritesThroughAnExistingFileOrLink) {
