@@ -108,6 +108,33 @@ TEST(SegmentedControl, ClicksAndArrowKeysChooseOneSegment) {
     EXPECT_EQ(control.currentIndex(), 0);
 }
 
+// The keys of a radio group, from the middle segment, in both directions
+// of writing: Left goes towards the first segment on the screen.
+TEST(SegmentedControl, KeysMoveTheChoiceAsInARadioGroup) {
+    const struct {
+        Qt::Key key;
+        Qt::LayoutDirection direction;
+        int from;
+        int chosen;
+    } cases[] = {
+        {Qt::Key_Left, Qt::LeftToRight, 1, 0}, {Qt::Key_Right, Qt::LeftToRight, 1, 2},
+        {Qt::Key_Left, Qt::RightToLeft, 1, 2}, {Qt::Key_Right, Qt::RightToLeft, 1, 0},
+        {Qt::Key_Up, Qt::RightToLeft, 1, 0},   {Qt::Key_Down, Qt::RightToLeft, 1, 2},
+        {Qt::Key_Home, Qt::LeftToRight, 2, 0}, {Qt::Key_End, Qt::LeftToRight, 0, 2},
+        {Qt::Key_Up, Qt::LeftToRight, 0, 0},   {Qt::Key_Down, Qt::LeftToRight, 2, 2},
+        {Qt::Key_Tab, Qt::LeftToRight, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key));
+        SegmentedControl control({"One", "Two", "Three"});
+        control.setLayoutDirection(c.direction);
+        control.setCurrentIndex(c.from);
+        QTest::keyClick(&control, c.key);
+        EXPECT_EQ(control.currentIndex(), c.chosen)
+            << (c.direction == Qt::RightToLeft ? "rtl" : "ltr");
+    }
+}
+
 TEST(Switch, ClickAndSpaceToggle) {
     Switch sw("Launch at login");
     sw.show();
