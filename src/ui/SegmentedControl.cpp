@@ -5,28 +5,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <numeric>
 
 #include "ui/Accessible.h"
 #include "ui/Colors.h"
+#include "ui/Typography.h"
 
 namespace {
 constexpr int kPadH = 12;
 constexpr int kPadV = 4;
 constexpr int kInset = 2;
 
-// The width a title needs on one line, and the width of its widest word
-// (the least it can wrap into).
+// The width a title needs on one line (the least it can wrap into is its
+// widest word, Typography::widestWord).
 int lineWidth(const QFontMetrics& fm, const QString& title) {
     return fm.horizontalAdvance(title);
-}
-int wordWidth(const QFontMetrics& fm, const QString& title) {
-    int widest = 0;
-    for (const QString& word : title.split(QRegularExpression(QStringLiteral("\\s+")),
-                                           Qt::SkipEmptyParts))
-        widest = qMax(widest, fm.horizontalAdvance(word));
-    return widest;
 }
 }  // namespace
 
@@ -123,7 +116,7 @@ QSize SegmentedControl::minimumSizeHint() const {
     // A segment gets its share of the width in proportion to its line, so
     // the whole needs enough for each widest word at its share.
     for (int i = 0; i < count(); ++i) {
-        const double word = wordWidth(fm, m_titles[i]) + 2 * kPadH;
+        const double word = Typography::widestWord(fm, m_titles[i]) + 2 * kPadH;
         needed = qMax(needed, word * total / lines[i]);
     }
     return {qMax(int(std::ceil(needed)) + 2 * kInset, count() * 24),
@@ -160,7 +153,8 @@ bool SegmentedControl::titleFits(int index) const {
     const QFontMetrics fm(font());
     const QRect needed = fm.boundingRect(QRect(0, 0, int(r.width()), 10000), titleFlags(),
                                          m_titles.value(index));
-    return wordWidth(fm, m_titles.value(index)) <= r.width() && needed.height() <= r.height();
+    return Typography::widestWord(fm, m_titles.value(index)) <= r.width() &&
+           needed.height() <= r.height();
 }
 
 int SegmentedControl::indexAt(const QPoint& pos) const {

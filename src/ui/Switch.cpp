@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "ui/Colors.h"
+#include "ui/Typography.h"
 
 namespace {
 constexpr double kTrackW = 32;
@@ -36,10 +37,7 @@ int Switch::heightForWidth(int width) const {
 QSize Switch::minimumSizeHint() const {
     // Down to the widest word of the label.
     const QFontMetrics fm(font());
-    int widest = 0;
-    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        widest = qMax(widest, fm.horizontalAdvance(word));
-    const int textW = text().isEmpty() ? 0 : widest + kGap;
+    const int textW = text().isEmpty() ? 0 : Typography::widestWord(fm, text()) + kGap;
     return {textW + int(kTrackW) + 2, qMax(int(kTrackH) + 4, fm.height() + 4)};
 }
 

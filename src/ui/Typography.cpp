@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -59,4 +61,12 @@ QFont Typography::monospaced(TextStyle style) {
 int Typography::pixels(double designPoints) {
     const QFontInfo body(QApplication::font());
     return int(std::lround(body.pixelSize() * designPoints / kDesignBody));
+}
+
+int Typography::widestWord(const QFontMetrics& metrics, const QString& text) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    int widest = 0;
+    for (const QString& word : text.split(space, Qt::SkipEmptyParts))
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    return widest;
 }

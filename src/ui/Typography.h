@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+class QFontMetrics;
+
 // The design's text styles. Sizes are given against a body text of 13
 // points and scaled to the application font, so a user's larger font makes
 // every style larger alike.
@@ -30,4 +32,7 @@ QFont monospaced(TextStyle style = TextStyle::Body);
 // A design size in points as pixels at the application font's scale; used
 // for icon sizes that the design gives in points.
 int pixels(double designPoints);
+// The width of the widest word of a text (words are split at white space):
+// the least a wrapping label can be given without cutting a word.
+int widestWord(const QFontMetrics& metrics, const QString& text);
 }  // namespace Typography
