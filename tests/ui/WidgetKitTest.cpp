@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,7 +126,7 @@ TEST(SegmentedControl, KeysMoveTheChoiceAsInARadioGroup) {
         {Qt::Key_Tab, Qt::LeftToRight, 1, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         SegmentedControl control({"One", "Two", "Three"});
         control.setLayoutDirection(c.direction);
         control.setCurrentIndex(c.from);
