@@ -131,7 +131,9 @@ AppWindows::Collaborators windowCollaborators() {
     c.settings = &SettingsStore::shared();
     c.appState = &AppState::shared();
     c.clock = &Clock::system();
-    c.pasteboard = &Pasteboard::shared();
+    // The windows are made before the launch settles the session's
+    // clipboard (wlroots): they use whichever it is when they act.
+    c.pasteboard = &Pasteboard::forwarding();
     c.inputAccess = &InputAccess::shared();
     c.notifications = &NotificationCenter::shared();
     c.overlay = &OverlayControl::forwarding();

@@ -67,7 +67,7 @@ protected:
     }
 
     SettingsStore settings;
-    AppState appState{settings, {}};
+    AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
     FakeClock clock;
     FakePasteboard pasteboard;
     FakeNotifier notifier;
