@@ -42,12 +42,20 @@ int runApplication(const std::string& exe, int argc, char** argv, const OrmilFro
     return entry(argc, argv, &front);
 }
 
+int settle(const CommandFront::Answer& answer) {
+    std::fputs(answer.out.c_str(), stdout);
+    std::fputs(answer.err.c_str(), stderr);
+    return answer.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using HandOver::FrontContact;
-    const std::string exe = CommandFront::executablePath();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto answer = CommandFront::answerOptions(arguments, ORMIL_VERSION))
+        return settle(*answer);
+    const std::string exe = CommandFront::executablePath();
     OrmilFrontResult front{int(FrontContact::notTried), nullptr};
     std::string refusal;
     if (CommandFront::onlyDictationCommands(arguments) && FlatJson::isUtf8(exe)) {
@@ -55,6 +63,8 @@ int main(int argc, char** argv) {
             const CommandFront::Contact contact = CommandFront::handOver(
                 *socketPath, {::getpid(), exe, ORMIL_VERSION}, arguments);
             if (contact.found == FrontContact::handedOver) return 0;
+            if (const auto answer = CommandFront::settleWithoutCopy(contact.found, arguments))
+                return settle(*answer);
             front.contact = int(contact.found);
             if (contact.refusal) {
                 refusal = *contact.refusal;

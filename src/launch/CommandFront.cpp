@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "launch/FlatJson.h"
@@ -64,6 +65,60 @@ bool onlyDictationCommands(const std::vector<std::string>& arguments) {
     });
 }
 
+namespace {
+
+const char* const kUsage =
+    "Usage: ormil [COMMAND | ormil://LINK]\n"
+    "Dictation into the window you type in: speak, and the text is pasted there.\n"
+    "\n"
+    "Without a command, starts Ormil in the tray, or opens its window when it runs.\n"
+    "\n"
+    "Commands, for a desktop's own key bindings (a start with no Ormil running\n"
+    "starts it in the tray, without a window):\n"
+    "  --start-dictation     start recording a dictation\n"
+    "  --stop-dictation      stop recording; the text goes to the focused window\n"
+    "  --toggle-dictation    start, or stop the recording that runs\n"
+    "  --start-translation   the same three, the text translated into the\n"
+    "  --stop-translation      target language of the translate key\n"
+    "  --toggle-translation\n"
+    "  -h, --help            show this help and exit\n"
+    "  --version             show the version and exit\n";
+
+bool isStop(const std::string& command) {
+    return command == "--stop-dictation" || command == "--stop-translation";
+}
+
+}  // namespace
+
+std::optional<Answer> answerOptions(const std::vector<std::string>& arguments,
+                                    const std::string& version) {
+    const auto& commands = dictationCommands();
+    for (const std::string& a : arguments) {
+        if (a == "--help" || a == "-h") return Answer{0, kUsage, {}};
+        if (a == "--version") return Answer{0, "Ormil " + version + "\n", {}};
+        // Links and words pass; a lone "-" is no option either.
+        if (a.size() < 2 || a[0] != '-') continue;
+        if (std::find(commands.begin(), commands.end(), a) != commands.end()) continue;
+        return Answer{2, {}, "Ormil: unknown option " + a + " (ormil --help lists the commands)\n"};
+    }
+    return std::nullopt;
+}
+
+std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
+                                        const std::vector<std::string>& arguments) {
+    using HandOver::FrontContact;
+    if (!onlyDictationCommands(arguments)) return std::nullopt;
+    const std::string& command = arguments.front();
+    if (found == FrontContact::silent)
+        return Answer{1, {},
+                      "Ormil: the running copy did not answer within " +
+                          std::to_string(HandOver::commandAnswerTimeoutMs / 1000) + " s; " +
+                          command + " was not carried out\n"};
+    if (found == FrontContact::none && isStop(command))
+        return Answer{0, {}, "Ormil: not running, nothing to stop (" + command + ")\n"};
+    return std::nullopt;
+}
+
 std::string executablePath() {
     char resolved[PATH_MAX];
     if (::realpath("/proc/self/exe", resolved)) return resolved;
@@ -103,14 +158,20 @@ std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std
 Contact handOver(const std::string& socketPath, const Identity& self,
                  const std::vector<std::string>& arguments, int timeoutMs) {
     using HandOver::FrontContact;
+    using Steady = std::chrono::steady_clock;
     HandOverLink socket;
+    const auto start = Steady::now();
     if (!socket.connectTo(socketPath, timeoutMs)) return {FrontContact::none, {}};
-    const auto readObject = [&]() -> std::optional<FlatJson::Object> {
-        const auto line = socket.readLine(timeoutMs);
+    const auto readObject = [&](int waitMs) -> std::optional<FlatJson::Object> {
+        const auto line = socket.readLine(waitMs);
         if (!line) return std::nullopt;
         return FlatJson::parseObject(*line);
     };
-    const auto hello = readObject();
+    // A full backlog is a copy that does not accept: its time to connect
+    // counts against its hello.
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+    const auto hello = readObject(int(std::max<long long>(0, timeoutMs - spent)));
     if (!hello) return {FrontContact::silent, {}};
     const long long pid = FlatJson::integerOf(*hello, HandOver::pidKey);
     if (pid <= 0 || pid == self.pid) return {FrontContact::none, {}};
@@ -129,7 +190,7 @@ Contact handOver(const std::string& socketPath, const Identity& self,
     // The copy answered: it is alive, and stays whatever it says. Its answer
     // is read even when it stopped taking the line half-way.
     socket.write(line, timeoutMs);
-    const auto answer = readObject();
+    const auto answer = readObject(timeoutMs);
     if (answer && FlatJson::booleanOf(*answer, HandOver::okKey, true))
         return {FrontContact::handedOver, {}};
     if (!answer) return {FrontContact::refused, std::nullopt};

@@ -19,6 +19,26 @@ const std::vector<std::string>& dictationCommands();
 // Whether the launch carries nothing but dictation commands.
 bool onlyDictationCommands(const std::vector<std::string>& arguments);
 
+// What the front says and the status it exits with, settling a launch
+// without the application.
+struct Answer {
+    int status = 0;
+    std::string out;  // for stdout
+    std::string err;  // for stderr
+};
+// The options the front answers itself, whatever else the launch carries:
+// the usage (--help, -h) and the version, or an option nobody knows (a typo
+// in a key binding must not start the application or raise its window).
+// Nothing for a launch of commands, links or plain words.
+std::optional<Answer> answerOptions(const std::vector<std::string>& arguments,
+                                    const std::string& version);
+// A launch of dictation commands that no copy took (`found`): a silent copy
+// keeps the socket and the command is dropped, a stop with nothing running has
+// nothing to stop. Nothing when the application should start and carry the
+// command out.
+std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
+                                        const std::vector<std::string>& arguments);
+
 // This executable's canonical path, or "/proc/self/exe" when it has none, as
 // the application names its installation.
 std::string executablePath();
@@ -46,9 +66,10 @@ struct Contact {
 };
 
 // Offers `arguments` to the copy on `socketPath`, waiting at most
-// `timeoutMs` for each step.
+// `timeoutMs` for its hello (the connection included) and as long again for
+// its answer.
 Contact handOver(const std::string& socketPath, const Identity& self,
                  const std::vector<std::string>& arguments,
-                 int timeoutMs = HandOver::answerTimeoutMs);
+                 int timeoutMs = HandOver::commandAnswerTimeoutMs);
 
 }  // namespace CommandFront

@@ -27,6 +27,11 @@ inline constexpr long long maxLine = 256 * 1024;
 // sooner would take the socket over and leave two copies running, its
 // command lost.
 inline constexpr int answerTimeoutMs = 10000;
+// How long a launch of dictation commands (a key binding) waits for the
+// running copy to say hello before giving up. It never takes the socket over:
+// a key press must not leave a second copy behind, nor run its command late
+// in a copy that resumes, so it waits only as long as a user waits for a key.
+inline constexpr int commandAnswerTimeoutMs = 3000;
 // While the listening socket's backlog is full, a connection is tried again
 // this often until the answer time is up.
 inline constexpr int connectRetryMs = 10;
