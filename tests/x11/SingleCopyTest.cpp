@@ -89,7 +89,7 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
         const FrontRun run = runFront(c.args);
         ASSERT_TRUE(run.ended) << label;
         EXPECT_EQ(run.status, c.status) << label;
-        EXPECT_TRUE(run.out.startsWith(c.out)) << label << ": " << run.out.toStdString();
+        EXPECT_EQ(run.out.left(c.out.size()), c.out) << label;
         EXPECT_EQ(run.out.isEmpty(), c.out.isEmpty()) << label;
         EXPECT_EQ(run.err, c.err) << label;
         EXPECT_EQ(runningCopies(), 0) << label;
