@@ -26,6 +26,7 @@ extern "C" __attribute__((visibility("default"))) int ormil_application_main(
     // what it found is carried on rather than asked again. Without a copy to
     // take it, a start starts the application; a stop has nothing to stop,
     // and a copy that does not answer keeps the socket.
+    if (front->startLock >= 0) instance.adoptStartLock(front->startLock);
     const auto found = HandOver::FrontContact(front->contact);
     std::optional<SingleInstance::Outcome> outcome;
     if (found != HandOver::FrontContact::notTried) {

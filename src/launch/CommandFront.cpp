@@ -90,6 +90,10 @@ bool isStop(const std::string& command) {
 
 }  // namespace
 
+bool mayStartTheApplication(const std::vector<std::string>& arguments) {
+    return onlyDictationCommands(arguments) && !isStop(arguments.front());
+}
+
 std::optional<Answer> answerOptions(const std::vector<std::string>& arguments,
                                     const std::string& version) {
     const auto& commands = dictationCommands();
@@ -114,7 +118,7 @@ std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
                       "Ormil: the running copy did not answer within " +
                           std::to_string(HandOver::commandAnswerTimeoutMs / 1000) + " s; " +
                           command + " was not carried out\n"};
-    if (found == FrontContact::none && isStop(command))
+    if (found == FrontContact::none && !mayStartTheApplication(arguments))
         return Answer{0, {}, "Ormil: not running, nothing to stop (" + command + ")\n"};
     return std::nullopt;
 }

@@ -19,6 +19,10 @@ const std::vector<std::string>& dictationCommands();
 // Whether the launch carries nothing but dictation commands.
 bool onlyDictationCommands(const std::vector<std::string>& arguments);
 
+// Whether a launch of these dictation commands starts the application when
+// no copy runs (a start or a toggle; a stop has nothing to stop).
+bool mayStartTheApplication(const std::vector<std::string>& arguments);
+
 // What the front says and the status it exits with, settling a launch
 // without the application.
 struct Answer {

@@ -32,6 +32,9 @@ inline constexpr int answerTimeoutMs = 10000;
 // a key press must not leave a second copy behind, nor run its command late
 // in a copy that resumes, so it waits only as long as a user waits for a key.
 inline constexpr int commandAnswerTimeoutMs = 3000;
+// How long a launch waits for a copy that is starting (StartLock) to come to
+// the point where it answers on the socket.
+inline constexpr int startWaitMs = 10000;
 // While the listening socket's backlog is full, a connection is tried again
 // this often until the answer time is up.
 inline constexpr int connectRetryMs = 10;

@@ -24,6 +24,7 @@
 #include "fakes/FakeClock.h"
 #include "launch/CommandFront.h"
 #include "launch/FlatJson.h"
+#include "launch/StartLock.h"
 #include "platform/DebugLog.h"
 #include "platform/linux/SingleInstance.h"
 #include "support/TestSupport.h"
@@ -338,6 +339,27 @@ TEST_F(SingleInstanceTest, SilentCopyIsEndedOnlyByAPlainLaunch) {
         }
         ::close(silent);
     }
+}
+
+// The start lock: one holder at a time, even within one process, kept when
+// the front hands it to the application, and seen by a stop that waits.
+TEST(StartLock, OneHolderAndWhatAWaitingStopSees) {
+    const std::string path = (testsupport::root() + "/start.lock").toStdString();
+    using Starting = StartLock::Starting;
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::no);  // no file yet
+    StartLock front;
+    ASSERT_TRUE(front.acquire(path, 50));
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::stillStarting);
+    StartLock other;
+    EXPECT_FALSE(other.acquire(path, 50));
+    // Handed over within the process: still held.
+    StartLock application;
+    application.adopt(front.take());
+    EXPECT_FALSE(front.held());
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::stillStarting);
+    application.release();
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::no);
+    EXPECT_TRUE(other.acquire(path, 50));
 }
 
 // Only a process of this very program is taken for a silent copy; one that

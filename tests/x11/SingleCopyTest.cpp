@@ -3,6 +3,9 @@
 // a desktop's key keeps sending commands, and a plain launch that finds it so.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +31,16 @@ int runningCopies() {
         if (target == exe) ++count;
     }
     return count;
+}
+
+// Whether a launch holds the start lock (a copy is starting).
+bool startLockHeld() {
+    const QByteArray path = QFile::encodeName(SingleInstance::defaultSocketPath() + ".lock");
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
 }
 
 struct FrontRun {
@@ -161,6 +174,29 @@ TEST_F(StoppedCopy, CommandsGiveUpAndTheDictationGoesOutOnce) {
     EXPECT_EQ(runningCopies(), 1);
     EXPECT_EQ(apptest::runningPid(), app->processId());
     EXPECT_EQ(target.text(), kScripted + " ");
+}
+
+// A key bound to start and stop pressed briefly with no copy running: the
+// stop comes while the start's copy is still starting (held there by a
+// SIGSTOP) and reaches it once it answers, instead of finding nobody.
+TEST_F(StoppedCopy, StopRightAfterAStartReachesTheStartingCopy) {
+    app = apptest::launch(QStringLiteral(ORMIL_BINARY_PATH), {"--start-dictation"});
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return startLockHeld() || apptest::runningPid() == app->processId(); }));
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGSTOP), 0);
+    QProcess stop;
+    stop.start(QStringLiteral(ORMIL_BINARY_PATH), {"--stop-dictation"});
+    ASSERT_TRUE(stop.waitForStarted());
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGCONT), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stop.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(stop.exitCode(), 0);
+    EXPECT_EQ(stop.readAllStandardError(), "");
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        return apptest::logText().contains("[Hotkey] Command --stop-dictation (recording=");
+    })) << apptest::logText().toStdString();
+    EXPECT_EQ(runningCopies(), 1);
+    EXPECT_EQ(apptest::runningPid(), app->processId());
 }
 
 // A plain launch that finds the copy stopped asks it to quit (waking it so

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -279,6 +280,10 @@ void SingleInstance::note(const QString& line) {
     m_launchNotes << line;
 }
 
+void SingleInstance::adoptStartLock(int fd) {
+    m_startLock.adopt(fd);
+}
+
 bool SingleInstance::isListening() const {
     return m_listenFd >= 0;
 }
@@ -286,6 +291,11 @@ bool SingleInstance::isListening() const {
 SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
     // The early contact already waited the whole answer time for the copy on
     // the socket; asking again would keep the user waiting twice as long.
+    if (!m_startLock.held())
+        m_startLock.acquire(StartLock::pathFor(QFile::encodeName(m_socketPath).toStdString()),
+                            HandOver::startWaitMs);
+    // Another copy's turn comes once this launch knows what it is.
+    auto release = qScopeGuard([this] { m_startLock.release(); });
     const Contact contact =
         m_foundSilent ? Contact::silent : contactRunning(arguments, true, m_answerTimeout);
     switch (contact) {
@@ -312,6 +322,10 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
             break;
     }
     listen();
+    // This copy answers once its event loop runs; until then a launch that
+    // finds nobody waits for it rather than starting a second copy.
+    release.dismiss();
+    QTimer::singleShot(0, this, [this] { m_startLock.release(); });
     return Outcome::primary;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "launch/HandOverProtocol.h"
+#include "launch/StartLock.h"
 #include "platform/Clock.h"
 
 class QSocketNotifier;
@@ -85,7 +86,13 @@ public:
     // application object.
     static Identity currentIdentity(const QString& version);
 
-    // Run once at launch, before anything else is set up. Anything but
+    // The start lock the launch front took (a descriptor; -1: none), which
+    // start() then holds instead of taking it again.
+    void adoptStartLock(int fd);
+
+    // Run once at launch, before anything else is set up: holds the start
+    // lock (StartLock) from the look for a running copy until the event loop
+    // runs, so that launches at the same moment meet one copy. Anything but
     // primary: a copy runs already and this process should exit now (a launch
     // of dictation commands alone that finds a silent copy is refused).
     Outcome start(const QStringList& arguments);
@@ -143,6 +150,7 @@ private:
     std::optional<qint64> m_silentPid;
     HandOver::FrontContact m_earlyContact = HandOver::FrontContact::notTried;
     QStringList m_launchNotes;
+    StartLock m_startLock;
     // The listening socket and the file it is bound to (device and inode), so
     // that closing removes the file only while it is still this copy's.
     int m_listenFd = -1;
