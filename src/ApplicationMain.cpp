@@ -36,7 +36,8 @@ extern "C" __attribute__((visibility("default"))) int ormil_application_main(
         outcome = instance.handOverBeforeStart(arguments);
     }
     if (outcome) return *outcome == SingleInstance::Outcome::handedOver ? 0 : 1;
-    if (const auto answer = CommandFront::settleWithoutCopy(instance.earlyContact(), plain)) {
+    if (const auto answer = CommandFront::settleWithoutCopy(instance.earlyContact(), plain,
+                                                            CommandFront::interfaceLanguage)) {
         std::fputs(answer->out.c_str(), stdout);
         std::fputs(answer->err.c_str(), stderr);
         return answer->status;

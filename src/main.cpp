@@ -54,7 +54,8 @@ int settle(const CommandFront::Answer& answer) {
 int main(int argc, char** argv) {
     using HandOver::FrontContact;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const auto answer = CommandFront::answerOptions(arguments, ORMIL_VERSION))
+    if (const auto answer =
+            CommandFront::answerOptions(arguments, ORMIL_VERSION, CommandFront::interfaceLanguage))
         return settle(*answer);
     const std::string exe = CommandFront::executablePath();
     OrmilFrontResult front{int(FrontContact::notTried), nullptr, -1};
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
                 }
             }
             if (contact.found == FrontContact::handedOver) return 0;
-            if (const auto answer = CommandFront::settleWithoutCopy(contact.found, arguments))
+            if (const auto answer = CommandFront::settleWithoutCopy(
+                    contact.found, arguments, CommandFront::interfaceLanguage))
                 return settle(*answer);
             front.contact = int(contact.found);
             if (contact.refusal) {

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "launch/FlatJson.h"
+#include "launch/FrontTexts.h"
 #include "launch/HandOverLink.h"
 #include "launch/Sha256.h"
+#include "launch/TextEntries.h"
 
 namespace CommandFront {
 namespace {
@@ -67,22 +70,17 @@ bool onlyDictationCommands(const std::vector<std::string>& arguments) {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: ormil [COMMAND | ormil://LINK]\n"
-    "Dictation into the window you type in: speak, and the text is pasted there.\n"
-    "\n"
-    "Without a command, starts Ormil in the tray, or opens its window when it runs.\n"
-    "\n"
-    "Commands, for a desktop's own key bindings (a start with no Ormil running\n"
-    "starts it in the tray, without a window):\n"
-    "  --start-dictation     start recording a dictation\n"
-    "  --stop-dictation      stop recording; the text goes to the focused window\n"
-    "  --toggle-dictation    start, or stop the recording that runs\n"
-    "  --start-translation   the same three, the text translated into the\n"
-    "  --stop-translation      target language of the translate key\n"
-    "  --toggle-translation\n"
-    "  -h, --help            show this help and exit\n"
-    "  --version             show the version and exit\n";
+// The text of `key` with %1, %2 filled in.
+std::string text(const char* key, const Language& language,
+                 const std::vector<std::string>& args = {}) {
+    std::string out = frontTexts().utf8(key, language());
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const size_t at = out.find(mark); at != std::string::npos)
+            out.replace(at, mark.size(), args[i]);
+    }
+    return out;
+}
 
 bool isStop(const std::string& command) {
     return command == "--stop-dictation" || command == "--stop-translation";
@@ -95,32 +93,48 @@ bool mayStartTheApplication(const std::vector<std::string>& arguments) {
 }
 
 std::optional<Answer> answerOptions(const std::vector<std::string>& arguments,
-                                    const std::string& version) {
+                                    const std::string& version, const Language& language) {
     const auto& commands = dictationCommands();
     for (const std::string& a : arguments) {
-        if (a == "--help" || a == "-h") return Answer{0, kUsage, {}};
+        if (a == "--help" || a == "-h") return Answer{0, text("usage", language), {}};
         if (a == "--version") return Answer{0, "Ormil " + version + "\n", {}};
         // Links and words pass; a lone "-" is no option either.
         if (a.size() < 2 || a[0] != '-') continue;
         if (std::find(commands.begin(), commands.end(), a) != commands.end()) continue;
-        return Answer{2, {}, "Ormil: unknown option " + a + " (ormil --help lists the commands)\n"};
+        return Answer{2, {}, text("unknownOption", language, {a})};
     }
     return std::nullopt;
 }
 
 std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
-                                        const std::vector<std::string>& arguments) {
+                                        const std::vector<std::string>& arguments,
+                                        const Language& language) {
     using HandOver::FrontContact;
     if (!onlyDictationCommands(arguments)) return std::nullopt;
     const std::string& command = arguments.front();
     if (found == FrontContact::silent)
-        return Answer{1, {},
-                      "Ormil: the running copy did not answer within " +
-                          std::to_string(HandOver::commandAnswerTimeoutMs / 1000) + " s; " +
-                          command + " was not carried out\n"};
+        return Answer{1,
+                      {},
+                      text("noAnswer", language,
+                           {std::to_string(HandOver::commandAnswerTimeoutMs / 1000), command})};
     if (found == FrontContact::none && !mayStartTheApplication(arguments))
-        return Answer{0, {}, "Ormil: not running, nothing to stop (" + command + ")\n"};
+        return Answer{0, {}, text("notRunning", language, {command})};
     return std::nullopt;
+}
+
+std::string interfaceLanguage() {
+    // Where the application keeps its settings (SettingsStore).
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') config = environment("HOME") + "/.config";
+    std::FILE* file = std::fopen((config + "/Ormil/settings.json").c_str(), "rbe");
+    if (!file) return "en";
+    std::string content;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) content.append(chunk, n);
+    std::fclose(file);
+    const auto settings = FlatJson::parseObject(content);
+    const std::string language = settings ? FlatJson::stringOf(*settings, "interfaceLanguage") : "";
+    return language.empty() ? "en" : language;
 }
 
 std::string executablePath() {

@@ -114,6 +114,13 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
                                 "--start-translation", "--stop-translation",
                                 "--toggle-translation", "--version"})
         EXPECT_TRUE(usage.contains(command)) << command;
+
+    // In the interface language the user chose.
+    SettingsStore::shared().set("interfaceLanguage", "uk");
+    SettingsStore::shared().flush();
+    EXPECT_EQ(runFront({"--stop-dictaton"}).err,
+              "Ormil: невідомий параметр --stop-dictaton (список команд: ormil --help)\n");
+    EXPECT_TRUE(runFront({"-h"}).out.startsWith("Використання: ormil"));
 }
 
 class StoppedCopy : public ::testing::Test {
