@@ -310,7 +310,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
             for (const QString& a : arguments) plain.push_back(a.toStdString());
             if (CommandFront::onlyDictationCommands(plain)) {
                 note(QStringLiteral("[App] A dictation command does not take over from it; "
-                                        "leaving it running"));
+                                    "leaving it running"));
                 return Outcome::refused;
             }
             endSilent();
