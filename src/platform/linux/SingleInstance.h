@@ -56,9 +56,9 @@ public:
     // exits and the running copy goes on.
     enum class Outcome { primary, handedOver, refused };
 
-    // How long a copy asked to quit may take to save what it holds (its
-    // quit waits up to 3 s for running work) before it is ended by force; a
-    // copy that ends sooner is not waited for further.
+    // How long a copy asked to quit may take to finish its running work and
+    // write what it holds before it is ended by force; a copy that ends
+    // sooner is not waited for further.
     static constexpr double quitGrace = 5.0;
     // How often the launch looks whether it ended meanwhile.
     static constexpr double quitPollInterval = 0.05;
