@@ -100,7 +100,7 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
     });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handleHandOver);
-    delegate.applicationDidFinishLaunching();
+    delegate.applicationDidFinishLaunching(arguments, instance.launchNotes());
     delegate.handleURLArguments(arguments);
     delegate.handleCommandArguments(arguments);
     const int code = app.exec();
