@@ -4,6 +4,7 @@
 
 #include "core/L10nTexts.h"
 #include "core/TextTable.h"
+#include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -80,7 +81,6 @@ ORMIL_TEXT(settingsNotSavedText)
 ORMIL_TEXT(desktopShortcutCaption)
 ORMIL_TEXT(desktopShortcutNotBound)
 ORMIL_TEXT(loneModifierWayland)
-ORMIL_TEXT(loneModifierSubstitute)
 ORMIL_TEXT(hotkeyCommandsCaption)
 ORMIL_TEXT(hotkeyNotOnThisDesktop)
 ORMIL_TEXT(voiceToText)
@@ -360,4 +360,14 @@ QString L10n::nWords(int count) {
 
 QString L10n::longRecordingWarning(int minutes) {
     return filled(lookup(QStringLiteral("longRecordingWarning")), {QString::number(minutes)});
+}
+
+QString L10n::loneModifierSubstitute(const QString& key, const QString& offered,
+                                     quint64 modifierFlag) {
+    const char* chord = "loneModifierChordAlt";
+    if (modifierFlag == KeyFlags::control) chord = "loneModifierChordCtrl";
+    if (modifierFlag == KeyFlags::shift) chord = "loneModifierChordShift";
+    if (modifierFlag == KeyFlags::command) chord = "loneModifierChordSuper";
+    return filled(lookup(QStringLiteral("loneModifierSubstitute")),
+                  {key, offered, lookup(QString::fromLatin1(chord))});
 }
