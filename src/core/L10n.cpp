@@ -1,7 +1,5 @@
 #include "core/L10n.h"
 
-#include <QJsonValue>
-
 #include "core/L10nTexts.h"
 #include "core/TextTable.h"
 #include "platform/KeyCodes.h"
@@ -34,8 +32,7 @@ QString filled(const QString& text, const QStringList& args) {
 }  // namespace
 
 QString L10n::currentLanguage() {
-    const QJsonValue v = SettingsStore::shared().value(SettingsKeys::interfaceLanguage);
-    return v.isString() ? v.toString() : QStringLiteral("en");
+    return SettingsStore::shared().stringOrDefault(SettingsKeys::interfaceLanguage);
 }
 
 QString L10n::t(Table table) {
