@@ -53,7 +53,7 @@ void adoptLeftovers() {
     const QString temp = PrivateFiles::temporaryDirectory();
     retryQueue().adoptLeftovers({temp, QDir::tempPath()},
                                 s.stringOrDefault(SettingsKeys::recognitionLanguage),
-                                s.string(SettingsKeys::provider).value_or("openai"),
+                                s.stringOrDefault(SettingsKeys::provider),
                                 s.stringOrDefault(SettingsKeys::toneStyle), temp);
 }
 

@@ -9,7 +9,6 @@
 
 #include "audio/AudioFormat.h"
 #include "audio/AudioNormalizer.h"
-#include "audio/OggOpus.h"
 #include "core/AppState.h"
 #include "core/L10n.h"
 #include "core/OverlayControl.h"
@@ -77,9 +76,8 @@ void DictationDispatch::start(std::shared_ptr<const Services> services,
     Request request;
     request.audioURL = audioURL;
     request.duration = duration;
-    request.language =
-        s.stringOrDefault(SettingsKeys::recognitionLanguage);
-    request.provider = s.string(SettingsKeys::provider).value_or(QStringLiteral("openai"));
+    request.language = s.stringOrDefault(SettingsKeys::recognitionLanguage);
+    request.provider = s.stringOrDefault(SettingsKeys::provider);
     request.normalization = normalizationOn(s);
     request.opusBitrate = AudioFormat::opusBitrate(s);
     request.settings = &s;
@@ -100,9 +98,7 @@ void DictationDispatch::start(std::shared_ptr<const Services> services,
         }
         services->appState->setIsProcessing(true);
         if (live && live->options().translate) {
-            const QString stored =
-                s.string(SettingsKeys::translateTargetLanguage).value_or(QString());
-            request.translateTo = stored.isEmpty() ? QStringLiteral("en") : stored;
+            request.translateTo = live->options().translateTo;
             request.translateKeyTarget = true;
         }
     }

@@ -39,7 +39,7 @@ namespace SettingsKeys {
 inline constexpr SettingsKey interfaceLanguage{"interfaceLanguage", "en"};
 inline constexpr SettingsKey recognitionLanguage{"recognitionLanguage", "ru"};
 inline constexpr SettingsKey translateTargetLanguage{"translateTargetLanguage", "en"};
-inline constexpr SettingsKey provider{"provider"};
+inline constexpr SettingsKey provider{"provider", "openai"};
 inline constexpr SettingsKey autoSwitchLayout{"autoSwitchLayout", true};
 inline constexpr SettingsKey replaceProfanity{"replaceProfanity", false};
 // Tones.
