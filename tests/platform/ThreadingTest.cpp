@@ -32,6 +32,26 @@ TEST(SerialQueue, RunsJobsInOrderOneAtATime) {
     EXPECT_EQ(maxRunning.load(), 1);
 }
 
+// A stopped queue has run what it was given and its thread is gone: a job
+// given later (a store written at the very end) still runs, at once on the
+// thread that gives it, and sync() and drain() never wait for a thread that
+// is no more.
+TEST(SerialQueue, AfterItsStopLaterJobsRunAtOnceOnTheCaller) {
+    SerialQueue q("test.stopped");
+    std::vector<int> order;
+    for (int i = 0; i < 20; ++i) q.async([&, i] { order.push_back(i); });
+    q.stop();
+    ASSERT_EQ(order.size(), 20u);
+    EXPECT_TRUE(q.idle());
+
+    std::optional<std::thread::id> ranOn;
+    q.async([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    q.sync([&] { order.push_back(20); });
+    q.drain();
+    EXPECT_EQ(order.back(), 20);
+}
+
 TEST(RunOnMain, DeliversFromWorkersAfterTheCallerReturnsAndSkipsDeadContexts) {
     std::atomic<int> hits{0};
     auto* context = new QObject();

@@ -219,6 +219,34 @@ TEST_F(DictationEndToEnd, ARecordingInProgressAtATerminationSignalIsKeptForRetry
     EXPECT_TRUE(service.requests("/transcribe").isEmpty());
 }
 
+// The text of an upload answered while the application quits is kept in
+// the history, and its recording is not also left for a retry, which would
+// send it a second time.
+TEST_F(DictationEndToEnd, ATextArrivingDuringTheQuitIsKeptAndNotSentAgain) {
+    answerWith(kScripted);
+    service.hold("/transcribe");
+    dictate(VirtualMic::speech("answered while the session ends") + VirtualMic::silence(0.5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.inFlight() == 1; }, 30000))
+        << appLog().right(4000).toStdString();
+    app->terminate();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return appLog().contains("[App] SIGTERM received — quitting"); }));
+    service.release();
+    ASSERT_TRUE(app->waitForFinished(20000));
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+
+    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
+    const auto records = history.fetchTranscriptions(10);
+    ASSERT_EQ(records.size(), 1) << appLog().right(4000).toStdString();
+    EXPECT_TRUE(records[0].value("text").toString().contains(kScripted));
+    // Nothing is left that a later start would adopt and send again.
+    EXPECT_TRUE(
+        QDir(PrivateFiles::temporaryDirectory()).entryList({"ormil_*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(RetryQueueService::defaultStorageDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(service.requests("/transcribe").size(), 1);
+}
+
 // A desktop's own key binding runs `ormil --start-dictation` and
 // `--stop-dictation`: the second launches hand the commands to the running
 // copy, which records and pastes as for the key, and opens no window.
