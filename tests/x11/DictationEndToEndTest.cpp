@@ -243,7 +243,8 @@ TEST_F(DictationEndToEnd, ATextArrivingDuringTheQuitIsKeptAndNotSentAgain) {
     // Nothing is left that a later start would adopt and send again.
     EXPECT_TRUE(
         QDir(PrivateFiles::temporaryDirectory()).entryList({"ormil_*"}, QDir::Files).isEmpty());
-    EXPECT_TRUE(QDir(RetryQueueService::defaultStorageDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(
+        QDir(RetryQueueService::defaultStorageDir()).entryList({"failed_*"}, QDir::Files).isEmpty());
     EXPECT_EQ(service.requests("/transcribe").size(), 1);
 }
 

@@ -179,11 +179,16 @@ INSTANTIATE_TEST_SUITE_P(Pull, SignalledAppPulling, ::testing::Values(true, fals
 
 // A second termination signal, of whichever kind, ends the process at once
 // while the quit the first one asked for waits for the held pull: the
-// process dies by that signal rather than finishing the quit.
+// process dies by that signal, not at the end of the quit.
 struct SignalPair {
     int first;
     int second;
 };
+
+void PrintTo(const SignalPair& pair, std::ostream* out) {
+    *out << signalName(pair.first).toStdString() << " then "
+         << signalName(pair.second).toStdString();
+}
 
 class SecondSignal : public ::testing::TestWithParam<SignalPair> {};
 
@@ -198,8 +203,9 @@ TEST_P(SecondSignal, EndsAQuitThatIsStillWaiting) {
     ASSERT_EQ(::kill(pid_t(app->processId()), GetParam().second), 0);
     ASSERT_TRUE(app->waitForFinished(30000));
     std::cout << "[ quit     ] second signal to exit " << sinceSecond.elapsed() << " ms\n";
-    EXPECT_EQ(app->exitStatus(), QProcess::CrashExit)
-        << "the quit ran to its end: " << apptest::logText().right(2000).toStdString();
+    EXPECT_EQ(app->exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(app->exitCode(), GetParam().second)
+        << "not ended by the second signal: " << apptest::logText().right(2000).toStdString();
     service.release();
 }
 
