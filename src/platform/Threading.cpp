@@ -93,11 +93,10 @@ bool workersIdle() {
                        [](SerialQueue* q) { return q->idle(); });
 }
 
-// What workers handed to the main thread with runOnMain: queued calls to
-// the application object.
+// What workers handed to the main thread: the calls queued with runOnMain
+// and queued signals, no input, timers or other events.
 void runMainThreadSteps() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 // Runs the main-thread steps of the work until no worker is busy (and
@@ -143,12 +142,12 @@ bool finish(int graceMs, int cancelledMs, const std::function<void()>& cancel) {
     }
     if (!ended) return false;
     g_workersStopped.store(true);
-    std::vector<SerialQueue*> queues;
     {
+        // Each has run all its jobs: the stop only ends its thread, and no
+        // queue is made or destroyed meanwhile.
         std::lock_guard lock(queuesMutex());
-        queues = liveQueues();
+        for (SerialQueue* q : liveQueues()) q->stop();
     }
-    for (SerialQueue* q : queues) q->stop();
     asyncPool()->waitForDone(-1);
     return true;
 }
@@ -169,6 +168,7 @@ SerialQueue::SerialQueue(QString label) : m_label(std::move(label)) {
         return;
     }
     m_thread = std::thread([this] { loop(); });
+    m_threadId = m_thread.get_id();
 }
 
 SerialQueue::~SerialQueue() {
@@ -185,7 +185,8 @@ void SerialQueue::stop() {
         m_stop = true;
     }
     m_cv.notify_all();
-    if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
+    std::lock_guard join(m_joinMutex);
+    if (m_thread.joinable() && std::this_thread::get_id() != m_threadId) m_thread.join();
 }
 
 bool SerialQueue::idle() {
@@ -207,7 +208,7 @@ void SerialQueue::async(std::function<void()> job) {
 }
 
 void SerialQueue::sync(std::function<void()> job) {
-    if (std::this_thread::get_id() == m_thread.get_id()) {
+    if (std::this_thread::get_id() == m_threadId) {
         job();
         return;
     }

@@ -125,6 +125,10 @@ private:
     // Serialises the jobs run by their callers once the thread has ended.
     std::recursive_mutex m_afterStop;
     std::thread m_thread;
+    // The thread's id, kept: the thread object changes when it is joined.
+    std::thread::id m_threadId;
+    // One join, should the queue be stopped from two threads at once.
+    std::mutex m_joinMutex;
 };
 
 // "At most N at a time": a counting limiter around a critical section.
