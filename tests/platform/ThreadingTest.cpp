@@ -6,11 +6,13 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <thread>
 #include <memory>
 #include <vector>
 
 #include "fakes/FakeClock.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Threading.h"
 #include "support/TestSupport.h"
@@ -50,6 +52,18 @@ TEST(SerialQueue, AfterItsStopLaterJobsRunAtOnceOnTheCaller) {
     q.sync([&] { order.push_back(20); });
     q.drain();
     EXPECT_EQ(order.back(), 20);
+}
+
+// A worker's long wait (the start-up wait of the tone prompts' translation)
+// ends when the quit asks it to stop, rather than holding up the quit.
+TEST(SystemClock, ASleepEndsWhenStopIsRequested) {
+    std::stop_source stop;
+    std::optional<bool> sleptWhole;
+    std::thread sleeper([&] { sleptWhole = Clock::system().sleep(3600, stop.get_token()); });
+    stop.request_stop();
+    sleeper.join();
+    EXPECT_EQ(sleptWhole, false);
+    EXPECT_TRUE(Clock::system().sleep(0.001, std::stop_source().get_token()));
 }
 
 TEST(RunOnMain, DeliversFromWorkersAfterTheCallerReturnsAndSkipsDeadContexts) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -228,11 +229,16 @@ TEST_F(DictationEndToEnd, ATextArrivingDuringTheQuitIsKeptAndNotSentAgain) {
     dictate(VirtualMic::speech("answered while the session ends") + VirtualMic::silence(0.5));
     ASSERT_TRUE(testsupport::waitUntil([&] { return service.inFlight() == 1; }, 30000))
         << appLog().right(4000).toStdString();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
     app->terminate();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return appLog().contains("[App] SIGTERM received — quitting"); }));
+    const qint64 released = sinceSignal.elapsed();
     service.release();
     ASSERT_TRUE(app->waitForFinished(20000));
+    std::cout << "[ quit     ] answer released " << released << " ms after the signal, exit at "
+              << sinceSignal.elapsed() << " ms\n";
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
 
