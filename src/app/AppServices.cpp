@@ -103,11 +103,5 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
     delegate.applicationDidFinishLaunching(arguments, instance.launchNotes());
     delegate.handleURLArguments(arguments);
     delegate.handleCommandArguments(arguments);
-    const int code = app.exec();
-    // Requests still running on the worker pool use process-wide services;
-    // let them end before those are destroyed.
-    waitForAsyncWork(3000);
-    // Settings changed up to the end (by the quit itself too) reach the file.
-    SettingsStore::shared().flush();
-    return code;
+    return Wiring::endRun(app.exec());
 }

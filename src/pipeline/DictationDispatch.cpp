@@ -150,8 +150,15 @@ void DictationDispatch::end(const Services& services, const Request& request,
             QFile::remove(request.audioURL);
             return;
         case Result::uploadFailed:
-            // A recording the retry queue could not take is left for the next
-            // start, which adopts it as interrupted.
+            // A recording the retry queue could not take, or one whose upload
+            // the quit cut short, is left for the next start, which adopts it
+            // as interrupted.
+            if (BackgroundWork::quitting()) {
+                debugLog(
+                    QStringLiteral("[Audio] Upload ended by the quit; the recording stays "
+                                   "for the next start"));
+                return;
+            }
             if (uploadFailed(services, request, outcome)) QFile::remove(request.audioURL);
             return;
     }
@@ -356,10 +363,11 @@ DictationDispatch::Outcome DictationDispatch::upload(Outcome outcome) {
     } catch (const std::exception& e) {
         outcome.result = Result::uploadFailed;
         outcome.failure = QString::fromUtf8(e.what());
-        m_services->reportError(
-            QStringLiteral("transcription"), QStringLiteral("transcription_failed"),
-            outcome.failure,
-            QJsonObject{{QStringLiteral("audio_seconds"), qint64(m_request.duration)}});
+        if (!BackgroundWork::quitting())
+            m_services->reportError(
+                QStringLiteral("transcription"), QStringLiteral("transcription_failed"),
+                outcome.failure,
+                QJsonObject{{QStringLiteral("audio_seconds"), qint64(m_request.duration)}});
     }
     return outcome;
 }

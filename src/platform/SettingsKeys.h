@@ -88,6 +88,7 @@ inline constexpr SettingsKey shortPressHintsShown{"shortPressHintsShown"};
 inline constexpr SettingsKey remotePasteHintsShown{"remotePasteHintsShown"};
 // The account synchronisation.
 inline constexpr SettingsKey expansionsWindowsFieldSynced{"expansionsWindowsFieldSynced"};
+inline constexpr SettingsKey syncPushesPending{"syncPushesPending"};
 }  // namespace SettingsKeys
 
 // The one table of defaults for keys whose readers must agree on the value

@@ -213,6 +213,7 @@ QString AuthService::requestPasswordReset(const QString& email) {
 void AuthService::logout() {
     deleteToken(kAccessToken);
     deleteToken(kRefreshToken);
+    m_tokens.removeCopiesOnDisk();
     onAppState([](AppState& state) {
         state.setIsAuthenticated(false);
         state.setUserEmail(QString());
