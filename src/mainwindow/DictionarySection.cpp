@@ -10,6 +10,7 @@
 #include "mainwindow/EntryRows.h"
 #include "mainwindow/SnippetTexts.h"
 #include "ui/EmptyState.h"
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
@@ -52,6 +53,7 @@ DictEntrySheet::DictEntrySheet(std::optional<DictEntry> editing,
     cancel->setAutoDefault(false);
     m_confirm = new QPushButton(editing ? SnippetTexts::save() : SnippetTexts::add(), this);
     m_confirm->setDefault(true);
+    FocusRing::attach(m_confirm);
     buttons->addWidget(cancel);
     buttons->addStretch();
     buttons->addWidget(m_confirm);

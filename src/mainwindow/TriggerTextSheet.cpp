@@ -10,6 +10,7 @@
 
 #include "mainwindow/SnippetTexts.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 #include "ui/Labels.h"
 #include "ui/Typography.h"
 
@@ -76,6 +77,7 @@ TriggerTextSheet::TriggerTextSheet(Arguments arguments, QWidget* parent)
     m_confirm =
         new QPushButton(m_args.isEditing ? SnippetTexts::save() : SnippetTexts::add(), this);
     m_confirm->setDefault(true);
+    FocusRing::attach(m_confirm);
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
     buttons->addStretch();

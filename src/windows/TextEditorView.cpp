@@ -26,8 +26,10 @@
 #include "platform/Required.h"
 #include "ui/BusySpinner.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
+#include "ui/Scrolling.h"
 #include "windows/EditorTabButton.h"
 #include "windows/OverflowTabsView.h"
 #include "windows/TextEditorModel.h"
@@ -230,9 +232,7 @@ QWidget* TextEditorView::buildHistoryPanel() {
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(7);
     column->addWidget(caption(QStringLiteral("ИСТОРИЯ — тяните в исходный"), panel));
-    auto* scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = Scrolling::area(panel);
     auto* list = new QWidget(scroll);
     m_historyList = new QVBoxLayout(list);
     m_historyList->setContentsMargins(0, 0, 0, 0);
@@ -303,6 +303,7 @@ QWidget* TextEditorView::buildSourceColumn() {
     header->addStretch(1);
     auto* clear = new QPushButton(QStringLiteral("Очистить"), panel);
     clear->setFlat(true);
+    FocusRing::attach(clear);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setAutoDefault(false);
     Labels::setTextColor(clear, palette().color(QPalette::Link));
@@ -486,6 +487,7 @@ QWidget* TextEditorView::buildActionBar() {
     row->addWidget(m_copy);
     m_apply = new QPushButton(QStringLiteral("Применить"), bar);
     m_apply->setDefault(true);
+    FocusRing::attach(m_apply);
     connect(m_apply, &QPushButton::clicked, this, &TextEditorView::applyResult);
     row->addWidget(m_apply);
     return bar;
