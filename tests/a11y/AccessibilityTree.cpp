@@ -37,6 +37,15 @@ Node parse(const QJsonObject& o) {
     return n;
 }
 
+// Whether a screen reader has a name to say: its own or its label's. A combo
+// box's name on this desktop is the item it shows (Qt's choice, as GTK's):
+// what it is for comes from its label relation.
+bool hasName(const Node& n) {
+    bool labelled = false;
+    for (const QString& label : n.labelledBy) labelled |= !label.trimmed().isEmpty();
+    return labelled || (n.role != QLatin1String("combo box") && !n.name.trimmed().isEmpty());
+}
+
 void collect(const Node& node, QList<const Node*>& out) {
     out << &node;
     for (const Node& child : node.children) collect(child, out);
@@ -77,14 +86,7 @@ const Node* find(const Node& root, const std::function<bool(const Node&)>& match
 QStringList unnamedControls(const Node& root) {
     QStringList out;
     for (const Node* n : flatten(root)) {
-        if (!n->has("focusable") || !isControl(n->role)) continue;
-        bool labelled = false;
-        for (const QString& label : n->labelledBy) labelled |= !label.trimmed().isEmpty();
-        // A combo box's name on this desktop is the item it shows (Qt's
-        // choice, as GTK's): what it is for comes from its label relation.
-        const bool named = n->role == QLatin1String("combo box") ? false
-                                                                  : !n->name.trimmed().isEmpty();
-        if (!named && !labelled) out << n->describe();
+        if (n->has("focusable") && isControl(n->role) && !hasName(*n)) out << n->describe();
     }
     return out;
 }
@@ -197,11 +199,18 @@ QStringList faultyStops(const Node& window, const QList<Node>& stops) {
             out << QStringLiteral("container ") + stop.describe();
             continue;
         }
-        bool labelled = false;
-        for (const QString& label : stop.labelledBy) labelled |= !label.trimmed().isEmpty();
-        const bool named =
-            stop.role != QLatin1String("combo box") && !stop.name.trimmed().isEmpty();
-        if (!named && !labelled) out << QStringLiteral("unnamed ") + stop.describe();
+        if (!hasName(stop)) out << QStringLiteral("unnamed ") + stop.describe();
+        // A choice of a picker that takes the focus itself is heard with
+        // the picker's name.
+        if (stop.role != QLatin1String("radio button") && stop.role != QLatin1String("page tab"))
+            continue;
+        const Node* group = find(window, [&](const Node& n) {
+            for (const Node& c : n.children)
+                if (c.path == stop.path) return true;
+            return false;
+        });
+        if (group && group->has("focusable") && !hasName(*group))
+            out << QStringLiteral("unnamed group ") + group->describe() + " of " + stop.describe();
     }
     out.removeDuplicates();
     return out;

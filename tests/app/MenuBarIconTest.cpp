@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "app/MenuBarIcon.h"
+#include "support/Screenshots.h"
 
 namespace {
 
@@ -80,6 +81,16 @@ TEST(MenuBarIcon, LetteringIsTheHeavyNinePointText) {
             if (icon.pixelColor(x, y).lightness() > 230 && !onText) ++extra;
         }
     }
+    // To look at: the icon, and the text painted over it, each pixel eight times
+    // as big.
+    QImage pair(2 * 36 + 4, 36, QImage::Format_ARGB32);
+    pair.fill(Qt::white);
+    {
+        QPainter p(&pair);
+        p.drawImage(QRect(0, 0, 36, 36), icon);
+        p.drawImage(QRect(40, 0, 36, 36), overpainted);
+    }
+    testsupport::saveImage(pair.scaled(pair.size() * 8), QStringLiteral("tray-icon-and-text"));
     EXPECT_LE(missing, 2) << "pixels of the text the icon leaves out";
     EXPECT_EQ(extra, 0) << "white pixels of the icon off the text";
 }

@@ -212,6 +212,7 @@ TEST_F(OnboardingViewTest, TextsFollowTheInterfaceLanguage) {
             EXPECT_TRUE(now.contains(text)) << text.toStdString() << " is not shown";
             EXPECT_FALSE(now.contains(before[i])) << before[i].toStdString() << " is still shown";
         }
+        testsupport::saveScreenshot(view.get(), QStringLiteral("onboarding-step0-%1").arg(language));
     }
     view->mainButton()->click();
     view->mainButton()->click();
