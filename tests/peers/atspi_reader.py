@@ -15,7 +15,8 @@ of JSON on standard output:
   focus-events PID
                the objects of that application that a screen reader was told
                gained the focus ("object:state-changed:focused" set) since the
-               previous focus-events, in the order told (role, name, path)
+               previous focus-events, in the order told (role, name, path);
+               the first one starts listening
 
 End of input quits. Errors are answered as {"error": "..."}.
 """
@@ -159,13 +160,16 @@ def on_focus_event(event):
         FOCUS_EVENTS.append(event.source)
 
 
-# Listening from the start: the toolkit of the application learns of a
-# listener from the registry and only then sends these events.
-FOCUS_LISTENER = Atspi.EventListener.new(on_focus_event)
-FOCUS_LISTENER.register("object:state-changed:focused")
+# Listening from the first focus-events on (the toolkit of the application
+# learns of a listener from the registry and only then sends the events, so
+# the first answers may be empty); the other commands cost nothing extra.
+FOCUS_LISTENER = []
 
 
 def take_focus_events(pid):
+    if not FOCUS_LISTENER:
+        FOCUS_LISTENER.append(Atspi.EventListener.new(on_focus_event))
+        FOCUS_LISTENER[0].register("object:state-changed:focused")
     # The events wait on the bus connection until the main context runs.
     context = GLib.MainContext.default()
     while context.iteration(False):
