@@ -46,6 +46,10 @@ DictEntrySheet::DictEntrySheet(std::optional<DictEntry> editing,
     m_trigger->setPlaceholderText(SnippetTexts::triggerWord());
     m_replacement = new QLineEdit(this);
     m_replacement->setPlaceholderText(SnippetTexts::replacement());
+    // The placeholders are the fields' only labels: they name them for a
+    // screen reader too, also once the user has typed over them.
+    for (QLineEdit* field : {m_trigger, m_replacement})
+        field->setAccessibleName(field->placeholderText());
     layout->addWidget(m_trigger);
     layout->addWidget(m_replacement);
     auto* buttons = new QHBoxLayout;

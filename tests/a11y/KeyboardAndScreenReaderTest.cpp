@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
@@ -351,6 +354,41 @@ TEST_F(Accessibility, SignInWindowIsNamedAndWalkedByTab) {
     checkWindow(
         reader, &window, window.windowTitle(), [this](const QString& t) { return windowNode(t); },
         QStringLiteral("SignIn"));
+}
+
+// The sheets that add a dictionary entry and a snippet, filled in so that
+// their confirming button is enabled.
+TEST_F(Accessibility, AddSheetsAreNamedAndWalkedByTab) {
+    for (const PageCase& page :
+         {PageCase{S::dictionary, -1, "Dictionary"}, PageCase{S::snippets, -1, "Snippets"}}) {
+        SCOPED_TRACE(page.name);
+        auto view = openPage(context, page);
+        present(view.get());
+        QPushButton* add = nullptr;
+        for (QPushButton* b : view->currentPage()->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isDefault()) add = b;
+        ASSERT_TRUE(add) << "no add button";
+        add->click();
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                sheet = qobject_cast<QDialog*>(QApplication::activeWindow());
+                return sheet && sheet->isVisible();
+            },
+            10000))
+            << "no sheet";
+        for (QLineEdit* field : sheet->findChildren<QLineEdit*>()) field->setText("hallo");
+        for (QPlainTextEdit* field : sheet->findChildren<QPlainTextEdit*>())
+            field->setPlainText("Hallo, Welt");
+        QWidget* first = sheet->findChild<QLineEdit*>();
+        ASSERT_TRUE(first);
+        first->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+        checkWindow(
+            reader, sheet, sheet->windowTitle(), [this](const QString& t) { return windowNode(t); },
+            QStringLiteral("%1Sheet").arg(page.name));
+        sheet->reject();
+    }
 }
 
 TEST_F(Accessibility, OnboardingIsNamedAndWalkedByTab) {

@@ -129,7 +129,7 @@ def walk(obj):
 # Roles of objects that only hold others. One of them that reads as focused
 # while an object inside it does (a widget whose focus goes to a child, a
 # picker whose chosen item has the focus) is not where the focus is.
-CONTAINERS = {"filler", "panel", "grouping", "scroll pane", "viewport", "section"}
+CONTAINERS = {"filler", "panel", "frame", "grouping", "scroll pane", "viewport", "section"}
 
 
 def focused_below(obj):
@@ -201,7 +201,17 @@ def answer(line):
                 windows.append(walk(window))
         return {"windows": windows}
     if command == "focused":
-        found = focused_in(app) if app is not None else None
+        found = None
+        if app is not None:
+            # The active window's first: a window behind a sheet may still
+            # report its last focused object as focused.
+            windows = [app.get_child_at_index(i) for i in range(app.get_child_count())]
+            windows = [w for w in windows if w is not None]
+            windows.sort(key=lambda w: not w.get_state_set().contains(Atspi.StateType.ACTIVE))
+            for window in windows:
+                found = focused_in(window)
+                if found is not None:
+                    break
         return {"focused": describe(found) if found is not None else None}
     return {"error": "unknown command " + command}
 
