@@ -236,6 +236,8 @@ void FocusMarks::pressed(QWidget* left, QWidget* now) {
     if (now) {
         if (!m_focused.contains(now)) m_order << now;
         m_focused.insert(now, shownAs(now)->grab().toImage());
+        // Scrolled out of the window, no mark of it shows.
+        if (now->visibleRegion().isEmpty()) m_hidden.insert(now);
     }
 }
 
@@ -272,7 +274,10 @@ QStringList FocusMarks::unmarked() const {
                     if (d >= kPlain) ++changed;
                 }
         }
-        if (changed < kStroke) {
+        if (m_hidden.contains(w)) {
+            out << QStringLiteral("%1 '%2': out of sight when focused")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        } else if (changed < kStroke) {
             QString what = w->accessibleName();
             if (auto* button = qobject_cast<QAbstractButton*>(w); button && what.isEmpty())
                 what = button->text();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -91,7 +92,7 @@ QStringList faultyStops(const Node& window, const QList<Node>& stops);
 
 // The widgets of a Tab walk drawn with and without the keyboard focus:
 // feed it walkFocus's `pressed`; unmarked() names those that look the same
-// either way.
+// either way, or were out of sight (scrolled away) while focused.
 class FocusMarks {
 public:
     void pressed(QWidget* left, QWidget* now);
@@ -105,6 +106,7 @@ private:
     QList<QWidget*> m_order;
     QHash<QWidget*, QImage> m_focused;
     QHash<QWidget*, QImage> m_unfocused;
+    QSet<QWidget*> m_hidden;
 };
 
 // Texts shown cut ("…" where the text does not fit its width) inside
