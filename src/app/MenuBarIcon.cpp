@@ -29,16 +29,18 @@ QImage MenuBarIcon::render() {
     path.addRoundedRect(square, 4.5, 4.5);
     p.fillPath(path, gradient);
 
-    // The letters are outlines of their own rather than text: text needs the
-    // font database (fontconfig, FreeType and the font file, about 1.7 MB
-    // resident for the life of the process, and their set-up before the icon
-    // can dock), which an idle tray app otherwise never opens. Points on the
-    // 18-point square; strokes a little over one point thick.
-    static constexpr QPointF kZ[] = {{3.0, 5.0},  {8.6, 5.0},  {8.6, 6.1},  {4.7, 10.4},
-                                     {8.7, 10.4}, {8.7, 11.5}, {3.0, 11.5}, {3.0, 10.4},
-                                     {6.9, 6.1},  {3.0, 6.1}};
-    static constexpr QPointF kSeven[] = {{9.7, 5.0},   {14.6, 5.0}, {14.6, 6.1}, {12.1, 11.5},
-                                         {10.6, 11.5}, {13.1, 6.1}, {9.7, 6.1}};
+    // "Z7" as heavy 9-point text of the interface font (DejaVu Sans), its
+    // line box centred and lowered by half a point: the two glyphs' outlines
+    // at that place, points on the 18-point square. Outlines rather than text:
+    // text needs the font database (fontconfig, FreeType and the font file,
+    // about 1.7 MB resident for the life of the process, and their set-up
+    // before the icon can dock), which an idle tray app otherwise never opens.
+    static constexpr QPointF kZ[] = {
+        {3.109, 6.047},  {8.625, 6.047},  {8.625, 7.078},  {5.109, 11.328}, {8.734, 11.328},
+        {8.734, 12.609}, {3.016, 12.609}, {3.016, 11.578}, {6.531, 7.328},  {3.109, 7.328}};
+    static constexpr QPointF kSeven[] = {{9.734, 6.047},   {14.672, 6.047},  {14.672, 7.000},
+                                         {12.109, 12.609}, {10.469, 12.609}, {12.891, 7.297},
+                                         {9.734, 7.297}};
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawPolygon(kZ, int(std::size(kZ)));

@@ -13,6 +13,7 @@
 #include "core/WindowOpener.h"
 #include "ui/Badge.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/SymbolLabel.h"
@@ -116,6 +117,7 @@ AccountSection::AccountSection(const MainWindowContext& context, QWidget* parent
     m_login = new QPushButton(signedOut);
     m_login->setObjectName(QStringLiteral("loginRegister"));
     m_login->setDefault(true);
+    FocusRing::attach(m_login);
     connect(m_login, &QPushButton::clicked, this, [this] {
         if (m_context.windows) m_context.windows->showLoginWindow();
     });

@@ -10,6 +10,7 @@
 #include "mainwindow/EntryRows.h"
 #include "mainwindow/SnippetTexts.h"
 #include "ui/EmptyState.h"
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
@@ -45,6 +46,10 @@ DictEntrySheet::DictEntrySheet(std::optional<DictEntry> editing,
     m_trigger->setPlaceholderText(SnippetTexts::triggerWord());
     m_replacement = new QLineEdit(this);
     m_replacement->setPlaceholderText(SnippetTexts::replacement());
+    // The placeholders are the fields' only labels: they name them for a
+    // screen reader too, also once the user has typed over them.
+    for (QLineEdit* field : {m_trigger, m_replacement})
+        field->setAccessibleName(field->placeholderText());
     layout->addWidget(m_trigger);
     layout->addWidget(m_replacement);
     auto* buttons = new QHBoxLayout;
@@ -52,6 +57,7 @@ DictEntrySheet::DictEntrySheet(std::optional<DictEntry> editing,
     cancel->setAutoDefault(false);
     m_confirm = new QPushButton(editing ? SnippetTexts::save() : SnippetTexts::add(), this);
     m_confirm->setDefault(true);
+    FocusRing::attach(m_confirm);
     buttons->addWidget(cancel);
     buttons->addStretch();
     buttons->addWidget(m_confirm);

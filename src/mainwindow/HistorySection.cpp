@@ -12,17 +12,18 @@
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
 #include "platform/Pasteboard.h"
+#include "platform/Required.h"
 #include "platform/Threading.h"
 #include "records/RetryQueueService.h"
 #include "ui/Colors.h"
 #include "ui/EmptyState.h"
+#include "ui/FocusRing.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/RecordListPage.h"
 #include "ui/SearchField.h"
 #include "ui/Texts.h"
 #include "ui/Typography.h"
-#include "platform/Required.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ const QString kClearFailed = QStringLiteral("clearFailed");
 QPushButton* redTextButton(TextStyle style, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
+    FocusRing::attach(button);
     button->setFont(Typography::font(style));
     button->setCursor(Qt::PointingHandCursor);
     Labels::setTextColor(button, Colors::red());

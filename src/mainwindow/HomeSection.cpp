@@ -11,6 +11,7 @@
 #include "ui/Colors.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
+#include "ui/Scrolling.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Texts.h"
 #include "ui/Typography.h"
@@ -35,9 +36,7 @@ HomeSection::HomeSection(const MainWindowContext& context, QWidget* parent)
     : Page(parent), m_c(context) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = Scrolling::area(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
 

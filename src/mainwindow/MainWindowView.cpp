@@ -42,12 +42,15 @@ MainWindowView::MainWindowView(MainWindowContext context, QWidget* parent)
     m_sidebar->setSpacing(1);
     const QPalette pal = palette();
     m_sidebar->setStyleSheet(
-        QStringLiteral("QListWidget#sidebar { background: %1; padding: 8px 6px; outline: 0; }"
-                       "QListWidget#sidebar::item { padding: 5px 6px; border-radius: 6px; }"
-                       "QListWidget#sidebar::item:selected { background: %2; color: %3; }")
+        QStringLiteral(
+            "QListWidget#sidebar { background: %1; padding: 8px 6px; outline: 0; }"
+            "QListWidget#sidebar::item { padding: 5px 6px; border-radius: 6px; }"
+            "QListWidget#sidebar::item:selected { background: %2; color: %3; }"
+            // The row the keyboard is on, while the list has the focus.
+            "QListWidget#sidebar::item:focus { border: 2px solid %4; padding: 3px 4px; }")
             .arg(Colors::windowBackground(pal).darker(104).name(),
                  Colors::withOpacity(Colors::accent(pal), 0.18).name(QColor::HexArgb),
-                 pal.color(QPalette::WindowText).name()));
+                 pal.color(QPalette::WindowText).name(), Colors::accent(pal).name()));
     // The selection, not the current item: focus alone moves the current
     // item to the first row without selecting it.
     connect(m_sidebar, &QListWidget::itemSelectionChanged, this, [this] {

@@ -16,6 +16,7 @@
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
+#include "ui/Scrolling.h"
 #include "ui/Texts.h"
 #include "ui/Typography.h"
 
@@ -58,9 +59,7 @@ ProductsSection::ProductsSection(QWidget* parent, std::function<bool(const QUrl&
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = Scrolling::area(this);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);

@@ -159,7 +159,8 @@ SettingsKeysTab::Group SettingsKeysTab::makeGroup(const QString& name, bool with
     if (withReset) {
         g.reset = new QPushButton(g.box);
         g.reset->setObjectName(name + QStringLiteral("Reset"));
-        Labels::setSecondary(g.reset);
+        // In the button text's own colour: on this desktop a grey label is
+        // what a disabled button shows.
         buttons->addWidget(g.reset);
     }
     stack->addLayout(buttons);

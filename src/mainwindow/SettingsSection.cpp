@@ -11,18 +11,16 @@
 #include "mainwindow/SettingsKeysTab.h"
 #include "mainwindow/SettingsSoundTab.h"
 #include "mainwindow/SettingsTextTab.h"
+#include "platform/Required.h"
 #include "platform/SettingsStore.h"
 #include "ui/Accessible.h"
 #include "ui/Metrics.h"
+#include "ui/Scrolling.h"
 #include "ui/Texts.h"
-#include "platform/Required.h"
 
 namespace {
 QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
+    QScrollArea* area = Scrolling::area(parent, content);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
@@ -52,13 +50,16 @@ SettingsSection::SettingsSection(const MainWindowContext& context, QWidget* pare
                          static_cast<QWidget*>(m_sound), static_cast<QWidget*>(m_app)})
         m_tabs->addTab(scrolling(tab, m_tabs), {});
     layout->addWidget(m_tabs);
-    // Ctrl+Tab and Ctrl+Shift+Tab switch the tabs (the tab widget's own
-    // keys); Ctrl+PgDn and Ctrl+PgUp do too, as in the desktop's notebooks.
+    // Ctrl+Tab and Ctrl+Shift+Tab switch the tabs, also from the tab row
+    // itself (where the tab widget's own keys do not reach); Ctrl+PgDn and
+    // Ctrl+PgUp do too, as in the desktop's notebooks.
     const auto step = [this](int by) {
         m_tabs->setCurrentIndex((m_tabs->currentIndex() + by + m_tabs->count()) % m_tabs->count());
     };
-    for (const auto& [key, by] : {std::pair{Qt::CTRL | Qt::Key_PageDown, 1},
-                                  std::pair{Qt::CTRL | Qt::Key_PageUp, -1}}) {
+    for (const auto& [key, by] :
+         {std::pair{Qt::CTRL | Qt::Key_PageDown, 1}, std::pair{Qt::CTRL | Qt::Key_PageUp, -1},
+          std::pair{Qt::CTRL | Qt::Key_Tab, 1},
+          std::pair{Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), m_tabs);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [step, by = by] { step(by); });

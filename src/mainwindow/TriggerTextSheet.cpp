@@ -10,6 +10,7 @@
 
 #include "mainwindow/SnippetTexts.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 #include "ui/Labels.h"
 #include "ui/Typography.h"
 
@@ -20,9 +21,12 @@ QPlainTextEdit* makeEditor(QWidget* parent) {
     editor->setFont(Typography::font(TextStyle::Body));
     editor->setTabChangesFocus(true);
     const QColor border = Colors::withOpacity(Colors::grey(), 0.3);
+    // The frame takes the accent colour while the area has the focus: the
+    // caret alone is hard to find.
     editor->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; }")
-            .arg(border.name(QColor::HexArgb)));
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; }"
+                       "QPlainTextEdit:focus { border-color: %2; }")
+            .arg(border.name(QColor::HexArgb), Colors::accent(editor->palette()).name()));
     return editor;
 }
 
@@ -41,6 +45,9 @@ TriggerTextSheet::TriggerTextSheet(Arguments arguments, QWidget* parent)
 
     m_trigger = new QLineEdit(this);
     m_trigger->setPlaceholderText(SnippetTexts::shortcutPlaceholder());
+    // The placeholder is the field's only label: it names it for a screen
+    // reader too, also once the user has typed over it.
+    m_trigger->setAccessibleName(m_trigger->placeholderText());
     layout->addWidget(m_trigger);
 
     auto* textBlock = new QVBoxLayout;
@@ -48,6 +55,7 @@ TriggerTextSheet::TriggerTextSheet(Arguments arguments, QWidget* parent)
     m_textLabel = Labels::create(SnippetTexts::text(), TextStyle::Caption, this, true);
     textBlock->addWidget(m_textLabel);
     m_text = makeEditor(this);
+    m_textLabel->setBuddy(m_text);
     textBlock->addWidget(m_text);
     layout->addLayout(textBlock);
 
@@ -58,9 +66,11 @@ TriggerTextSheet::TriggerTextSheet(Arguments arguments, QWidget* parent)
         auto* block = new QVBoxLayout(m_windowsBlock);
         block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(6);
-        block->addWidget(Labels::create(SnippetTexts::textForWindows(), TextStyle::Caption,
-                                        m_windowsBlock, true));
+        QLabel* windowsLabel = Labels::create(SnippetTexts::textForWindows(), TextStyle::Caption,
+                                              m_windowsBlock, true);
+        block->addWidget(windowsLabel);
         m_windowsText = makeEditor(m_windowsBlock);
+        windowsLabel->setBuddy(m_windowsText);
         m_windowsText->setFixedHeight(70);
         block->addWidget(m_windowsText);
         auto* note = Labels::create(SnippetTexts::sameShortcutNote(), TextStyle::Caption,
@@ -76,6 +86,7 @@ TriggerTextSheet::TriggerTextSheet(Arguments arguments, QWidget* parent)
     m_confirm =
         new QPushButton(m_args.isEditing ? SnippetTexts::save() : SnippetTexts::add(), this);
     m_confirm->setDefault(true);
+    FocusRing::attach(m_confirm);
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
     buttons->addStretch();

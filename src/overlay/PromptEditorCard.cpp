@@ -16,6 +16,7 @@
 #include "core/L10n.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ void PromptEditorCard::build() {
     row->addWidget(m_cancel);
     m_save = new QPushButton(L10n::promptEditorSave(), this);
     m_save->setDefault(true);
+    FocusRing::attach(m_save);
     connect(m_save, &QPushButton::clicked, this, &PromptEditorCard::save);
     row->addWidget(m_save);
     column->addLayout(row);

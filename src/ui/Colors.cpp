@@ -1,5 +1,7 @@
 #include "ui/Colors.h"
 
+#include <algorithm>
+
 QColor Colors::secondary(const QPalette& palette) {
     return withOpacity(palette.color(QPalette::WindowText), 0.55);
 }
@@ -32,4 +34,17 @@ QColor Colors::withOpacity(QColor color, double opacity) {
 
 bool Colors::isDark(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+QColor Colors::mix(const QColor& from, const QColor& to, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    const double a = from.alphaF() + (to.alphaF() - from.alphaF()) * t;
+    if (a <= 0) return Qt::transparent;
+    // Premultiplied, so that a see-through end lends no colour of its own.
+    const auto channel = [&](float f, float g) {
+        return (f * from.alphaF() + (g * to.alphaF() - f * from.alphaF()) * t) / a;
+    };
+    return QColor::fromRgbF(float(channel(from.redF(), to.redF())),
+                            float(channel(from.greenF(), to.greenF())),
+                            float(channel(from.blueF(), to.blueF())), float(a));
 }

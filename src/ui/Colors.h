@@ -27,6 +27,9 @@ QColor grey();
 
 // color with its alpha multiplied by opacity (0..1).
 QColor withOpacity(QColor color, double opacity);
+// The colour `t` (0..1) of the way from `from` to `to`, as the one painted
+// over the other would look at opacity t (their alpha included).
+QColor mix(const QColor& from, const QColor& to, double t);
 // Whether the palette is a dark one (light text on a dark window).
 bool isDark(const QPalette& palette);
 }  // namespace Colors

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/RecordList.h"
@@ -36,6 +37,7 @@ QPushButton* RecordListPage::makeAddButton() const {
     auto* add = new QPushButton(m_page);
     add->setIcon(Icons::icon(QStringLiteral("plus"), m_page->palette().color(QPalette::ButtonText)));
     add->setDefault(true);
+    FocusRing::attach(add);
     return add;
 }
 

@@ -234,6 +234,13 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event) {
 void SegmentedControl::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     // A screen reader announces the chosen segment within its group, as it
-    // does for the checked button of a radio group.
-    Accessible::choiceFocused(this, m_current);
+    // does for the checked button of a radio group. Qt tells it that the
+    // group has the focus only after this handler; the segment's word comes
+    // after that, so that a reader that follows the last one says the choice.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus()) Accessible::choiceFocused(this, m_current);
+        },
+        Qt::QueuedConnection);
 }

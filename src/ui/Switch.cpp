@@ -9,6 +9,11 @@
 namespace {
 constexpr double kTrackW = 32;
 constexpr double kTrackH = 18;
+// Room around the track for the focus ring, which stands apart from the
+// track so that it shows on the accent-filled track of a switch that is on.
+constexpr double kRingGap = 2;
+constexpr double kRingWidth = 2;
+constexpr int kRingRoom = int(kRingGap + kRingWidth);
 constexpr int kGap = 10;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 }  // namespace
@@ -24,21 +29,22 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QRect Switch::textRect(int width) const {
-    return {0, 0, qMax(1, width - int(kTrackW) - 1 - kGap), 100000};
+    return {0, 0, qMax(1, width - int(kTrackW) - kRingRoom - kGap), 100000};
 }
 
 int Switch::heightForWidth(int width) const {
     const QFontMetrics fm(font());
     const int textH =
         text().isEmpty() ? 0 : fm.boundingRect(textRect(width), kTextFlags, text()).height();
-    return qMax(int(kTrackH) + 4, textH + 4);
+    return qMax(int(kTrackH) + 2 * kRingRoom, textH + 4);
 }
 
 QSize Switch::minimumSizeHint() const {
     // Down to the widest word of the label.
     const QFontMetrics fm(font());
     const int textW = text().isEmpty() ? 0 : Typography::widestWord(fm, text()) + kGap;
-    return {textW + int(kTrackW) + 2, qMax(int(kTrackH) + 4, fm.height() + 4)};
+    return {textW + int(kTrackW) + 2 * kRingRoom,
+            qMax(int(kTrackH) + 2 * kRingRoom, fm.height() + 4)};
 }
 
 Switch::Switch(const QString& text, QWidget* parent) : Switch(parent) { setText(text); }
@@ -46,7 +52,7 @@ Switch::Switch(const QString& text, QWidget* parent) : Switch(parent) { setText(
 QSize Switch::sizeHint() const {
     const QFontMetrics fm(font());
     const int textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + kGap;
-    const int w = textW + int(kTrackW) + 2;
+    const int w = textW + int(kTrackW) + 2 * kRingRoom;
     // Its height is fixed at what its lines need at the width it was given.
     return {w, heightForWidth(width() > 0 && width() < w ? width() : w)};
 }
@@ -57,7 +63,7 @@ void Switch::resizeEvent(QResizeEvent* event) {
 }
 
 QRectF Switch::trackRect() const {
-    return {width() - kTrackW - 1, (height() - kTrackH) / 2, kTrackW, kTrackH};
+    return {width() - kTrackW - kRingRoom, (height() - kTrackH) / 2, kTrackW, kTrackH};
 }
 
 bool Switch::hitButton(const QPoint& pos) const { return rect().contains(pos); }
@@ -83,8 +89,12 @@ void Switch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
     if (hasFocus()) {
-        p.setPen(QPen(Colors::withOpacity(Colors::accent(pal), 0.6), 2));
+        const double out = kRingGap + kRingWidth / 2;
+        QPainterPath ring;
+        ring.addRoundedRect(track.adjusted(-out, -out, out, out), kTrackH / 2 + out,
+                            kTrackH / 2 + out);
+        p.setPen(QPen(Colors::withOpacity(Colors::accent(pal), 0.8), kRingWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        p.drawPath(ring);
     }
 }

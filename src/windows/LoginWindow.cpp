@@ -8,11 +8,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/L10n.h"
 #include "platform/linux/DesktopLinks.h"
 #include "records/SyncService.h"
 #include "service/AuthService.h"
 #include "ui/BusySpinner.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/SegmentedControl.h"
@@ -140,6 +142,7 @@ LoginWindow::BusyButton LoginWindow::makeBusyButton(QWidget* parent, bool promin
     b.button = new QPushButton(parent);
     b.button->setMinimumHeight(32);
     b.button->setDefault(prominent);
+    FocusRing::attach(b.button);
     auto* row = new QHBoxLayout(b.button);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(6);
@@ -162,6 +165,7 @@ LoginWindow::BusyButton LoginWindow::makeBusyButton(QWidget* parent, bool promin
 QPushButton* LoginWindow::makeLink(const QString& text, QWidget* parent) {
     auto* link = new QPushButton(text, parent);
     link->setFlat(true);
+    FocusRing::attach(link);
     link->setCursor(Qt::PointingHandCursor);
     link->setFont(Typography::font(TextStyle::Caption));
     Labels::setTextColor(link, Colors::violet());
@@ -199,6 +203,10 @@ QWidget* LoginWindow::buildMain() {
     QVBoxLayout* layout = screenLayout(screen);
 
     m_tabs = new SegmentedControl({QStringLiteral("Sign In"), QStringLiteral("Register")}, screen);
+    // The picker shows no label; a screen reader names it as the Account
+    // page's button that opens this window.
+    m_tabs->setObjectName(QStringLiteral("signInOrRegister"));
+    m_tabs->setAccessibleName(L10n::loginRegister());
     connect(m_tabs, &SegmentedControl::currentIndexChanged, m_model, [this](int index) {
         m_model->setActiveTab(index == 1 ? Tab::registerAccount : Tab::login);
     });
@@ -340,6 +348,7 @@ QWidget* LoginWindow::buildResetSent() {
     auto* back = new QPushButton(QStringLiteral("Back to Sign In"), screen);
     back->setObjectName(QStringLiteral("back"));
     back->setDefault(true);
+    FocusRing::attach(back);
     back->setMinimumHeight(32);
     connect(back, &QPushButton::clicked, m_model, &LoginViewModel::backToSignIn);
     layout->addWidget(back);

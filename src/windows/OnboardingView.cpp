@@ -11,11 +11,15 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/L10n.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
 #include "ui/Badge.h"
 #include "ui/Card.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 #include "ui/Labels.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Texts.h"
@@ -32,8 +36,6 @@ public:
         // by their title and described by their subtitle.
         setCheckable(true);
         setAutoExclusive(true);
-        setAccessibleName(title);
-        setAccessibleDescription(subtitle);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(10);
@@ -41,11 +43,19 @@ public:
         row->addWidget(m_mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(Labels::create(title, TextStyle::Body, QFont::Medium, this));
-        QLabel* sub = Labels::create(subtitle, TextStyle::Caption, this, true);
-        sub->setWordWrap(true);
-        texts->addWidget(sub);
+        m_title = Labels::create({}, TextStyle::Body, QFont::Medium, this);
+        texts->addWidget(m_title);
+        m_subtitle = Labels::create({}, TextStyle::Caption, this, true);
+        m_subtitle->setWordWrap(true);
+        texts->addWidget(m_subtitle);
         row->addLayout(texts, 1);
+        setTexts(title, subtitle);
+    }
+    void setTexts(const QString& title, const QString& subtitle) {
+        Texts::set(m_title, title);
+        Texts::set(m_subtitle, subtitle);
+        Texts::setAccessibleName(this, title);
+        if (accessibleDescription() != subtitle) setAccessibleDescription(subtitle);
     }
     void setSelected(bool selected) {
         // One of an exclusive group cannot be unchecked on its own: a mode
@@ -80,17 +90,36 @@ protected:
 
 private:
     SymbolLabel* m_mark;
+    QLabel* m_title;
+    QLabel* m_subtitle;
 };
 
-// The 24-bar level meter.
+// The 24-bar level meter. A bar that goes on or off fades to its new colour
+// rather than jumping, so the meter moves smoothly between the probe's
+// readings; the fade starts at once and is mostly done by the next reading.
 class LevelMeter : public QWidget {
 public:
     static constexpr int bars = 24;
-    explicit LevelMeter(QWidget* parent) : QWidget(parent) { setFixedHeight(22); }
+    static constexpr int fadeMs = 120;
+    explicit LevelMeter(QWidget* parent) : QWidget(parent), m_fade(new QVariantAnimation(this)) {
+        setObjectName(QStringLiteral("levelMeter"));
+        setFixedHeight(22);
+        m_shown.fill(0.0, bars);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        m_fade->setDuration(fadeMs);
+        m_fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_fade, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& t) { fadeTo(t.toDouble()); });
+    }
     void setLevel(double level) {
         if (level == m_level) return;
         m_level = level;
-        update();
+        // From wherever each bar is now, also in the middle of a fade.
+        m_from = m_shown;
+        m_fade->stop();
+        m_fade->start();
+        fadeTo(0);
     }
     int litBars() const { return OnboardingModel::litBars(m_level, bars); }
 
@@ -102,16 +131,30 @@ protected:
         const double w = (width() - gap * (bars - 1)) / bars;
         const QColor lit = Colors::accent(palette());
         const QColor dark = Colors::withOpacity(Colors::secondary(palette()), 0.18);
-        const int count = litBars();
         for (int i = 0; i < bars; ++i) {
             QPainterPath path;
             path.addRoundedRect(QRectF(i * (w + gap), 0, w, height()), 2, 2);
-            p.fillPath(path, i < count ? lit : dark);
+            p.fillPath(path, Colors::mix(dark, lit, m_shown[i]));
         }
     }
 
 private:
+    // Each bar `t` of the way (0 to 1) from where it was to where the level
+    // puts it.
+    void fadeTo(double t) {
+        const int count = litBars();
+        for (int i = 0; i < bars; ++i) {
+            const double from = m_from.value(i);
+            m_shown[i] = from + ((i < count ? 1.0 : 0.0) - from) * t;
+        }
+        update();
+    }
+
+    QVariantAnimation* m_fade;
     double m_level = 0;
+    // How lit each bar is shown now, and was when the fade began.
+    QList<double> m_shown;
+    QList<double> m_from;
 };
 
 // One dot per step, the current one in the accent colour.
@@ -143,7 +186,7 @@ private:
 
 namespace {
 
-QWidget* stepTitle(const QString& icon, const QString& title, QWidget* parent) {
+QWidget* stepTitle(const QString& icon, QLabel** title, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -151,13 +194,14 @@ QWidget* stepTitle(const QString& icon, const QString& title, QWidget* parent) {
     auto* symbol = new SymbolLabel(icon, Typography::pixels(26), row);
     symbol->setColor(Colors::accent(row->palette()));
     layout->addWidget(symbol);
-    layout->addWidget(Labels::create(title, TextStyle::Title2, QFont::DemiBold, row));
+    *title = Labels::create({}, TextStyle::Title2, QFont::DemiBold, row);
+    layout->addWidget(*title);
     layout->addStretch(1);
     return row;
 }
 
-QLabel* wrapping(const QString& text, TextStyle style, QWidget* parent, bool secondary) {
-    QLabel* label = Labels::create(text, style, parent, secondary);
+QLabel* wrapping(TextStyle style, QWidget* parent, bool secondary) {
+    QLabel* label = Labels::create({}, style, parent, secondary);
     label->setWordWrap(true);
     return label;
 }
@@ -190,8 +234,10 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, Collaborators col
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(20, 14, 20, 14);
-    m_skipButton = new QPushButton(L10n::onboardingSkip(), this);
+    m_skipButton = new QPushButton(this);
+    bindText(m_skipButton, &L10n::onboardingSkip);
     m_skipButton->setFlat(true);
+    FocusRing::attach(m_skipButton);
     Labels::setSecondary(m_skipButton);
     m_skipButton->setCursor(Qt::PointingHandCursor);
     connect(m_skipButton, &QPushButton::clicked, m_model, &OnboardingModel::skip);
@@ -202,6 +248,7 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, Collaborators col
     footer->addStretch(1);
     m_mainButton = new QPushButton(this);
     m_mainButton->setDefault(true);
+    FocusRing::attach(m_mainButton);
     connect(m_mainButton, &QPushButton::clicked, m_model, &OnboardingModel::next);
     footer->addWidget(m_mainButton);
     outer->addLayout(footer);
@@ -210,6 +257,39 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, Collaborators col
                 &QPushButton::click);
 
     connect(m_model, &OnboardingModel::changed, this, &OnboardingView::refresh);
+    // A language chosen while the window is open shows at once.
+    connect(m_c.model.settings, &SettingsStore::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::interfaceLanguage) applyTexts();
+    });
+    refresh();
+}
+
+void OnboardingView::bindText(QLabel* label, Text text) {
+    Texts::set(label, text());
+    m_texts.append([label, text] { Texts::set(label, text()); });
+}
+
+void OnboardingView::bindText(QAbstractButton* button, Text text) {
+    Texts::set(button, text());
+    m_texts.append([button, text] { Texts::set(button, text()); });
+}
+
+QVBoxLayout* OnboardingView::beginStep(QWidget* step, const QString& icon, Text title) {
+    auto* layout = stepLayout(step);
+    QLabel* label = nullptr;
+    layout->addWidget(stepTitle(icon, &label, step));
+    bindText(label, title);
+    return layout;
+}
+
+QLabel* OnboardingView::wrappingText(Text text, TextStyle style, QWidget* parent, bool secondary) {
+    QLabel* label = wrapping(style, parent, secondary);
+    bindText(label, text);
+    return label;
+}
+
+void OnboardingView::applyTexts() {
+    for (const auto& apply : std::as_const(m_texts)) apply();
     refresh();
 }
 
@@ -217,13 +297,16 @@ OnboardingView::~OnboardingView() = default;
 
 QWidget* OnboardingView::buildModeStep() {
     auto* step = new QWidget(this);
-    auto* layout = stepLayout(step);
-    layout->addWidget(stepTitle(QStringLiteral("mic.circle.fill"), L10n::onboardingModeTitle(), step));
-    layout->addWidget(wrapping(L10n::onboardingModeSubtitle(), TextStyle::Callout, step, true));
+    auto* layout = beginStep(step, QStringLiteral("mic.circle.fill"), &L10n::onboardingModeTitle);
+    layout->addWidget(wrappingText(&L10n::onboardingModeSubtitle, TextStyle::Callout, step, true));
     auto* cards = new QVBoxLayout;
     cards->setSpacing(10);
     m_pushToTalk = new ModeCard(L10n::pushToTalk(), L10n::pushToTalkDesc(), step);
     m_toggle = new ModeCard(L10n::toggleRecord(), L10n::toggleRecordDesc(), step);
+    m_texts.append([this] {
+        m_pushToTalk->setTexts(L10n::pushToTalk(), L10n::pushToTalkDesc());
+        m_toggle->setTexts(L10n::toggleRecord(), L10n::toggleRecordDesc());
+    });
     connect(m_pushToTalk, &QAbstractButton::clicked, m_model,
             [this] { m_model->setRecordingMode(QStringLiteral("pushToTalk")); });
     connect(m_toggle, &QAbstractButton::clicked, m_model,
@@ -232,7 +315,9 @@ QWidget* OnboardingView::buildModeStep() {
     cards->addWidget(m_toggle);
     layout->addLayout(cards);
     auto* hotkeyRow = new QHBoxLayout;
-    hotkeyRow->addWidget(Labels::create(L10n::currentHotkey(), TextStyle::Body, step, true));
+    QLabel* current = Labels::create({}, TextStyle::Body, step, true);
+    bindText(current, &L10n::currentHotkey);
+    hotkeyRow->addWidget(current);
     auto* badge = new Badge({}, step);
     badge->setFont(Typography::monospaced());
     badge->setTint(Colors::blue(), 0.1);
@@ -246,9 +331,8 @@ QWidget* OnboardingView::buildModeStep() {
 
 QWidget* OnboardingView::buildMicStep() {
     auto* step = new QWidget(this);
-    auto* layout = stepLayout(step);
-    layout->addWidget(stepTitle(QStringLiteral("waveform"), L10n::onboardingMicTitle(), step));
-    m_micExplanation = wrapping({}, TextStyle::Body, step, false);
+    auto* layout = beginStep(step, QStringLiteral("waveform"), &L10n::onboardingMicTitle);
+    m_micExplanation = wrapping(TextStyle::Body, step, false);
     layout->addWidget(m_micExplanation);
     m_meter = new LevelMeter(step);
     layout->addWidget(m_meter);
@@ -260,16 +344,19 @@ QWidget* OnboardingView::buildMicStep() {
                                   m_micWorks);
     check->setColor(Colors::green());
     works->addWidget(check);
-    QLabel* ok = Labels::create(L10n::onboardingMicOk(), TextStyle::Body, m_micWorks);
+    QLabel* ok = Labels::create({}, TextStyle::Body, m_micWorks);
+    bindText(ok, &L10n::onboardingMicOk);
     Labels::setTextColor(ok, Colors::green());
     works->addWidget(ok);
     works->addStretch(1);
     layout->addWidget(m_micWorks);
 
-    m_openSettings = new QPushButton(L10n::onboardingMicOpenSettings(), step);
+    m_openSettings = new QPushButton(step);
+    bindText(m_openSettings, &L10n::onboardingMicOpenSettings);
     connect(m_openSettings, &QPushButton::clicked, this, [this] { m_c.openSoundSettings(); });
     layout->addWidget(m_openSettings, 0, Qt::AlignLeft);
-    m_waiting = Labels::create(L10n::onboardingMicWaiting(), TextStyle::Callout, step, true);
+    m_waiting = Labels::create({}, TextStyle::Callout, step, true);
+    bindText(m_waiting, &L10n::onboardingMicWaiting);
     layout->addWidget(m_waiting);
     layout->addStretch(1);
     return step;
@@ -277,10 +364,9 @@ QWidget* OnboardingView::buildMicStep() {
 
 QWidget* OnboardingView::buildWhereStep() {
     auto* step = new QWidget(this);
-    auto* layout = stepLayout(step);
-    layout->addWidget(stepTitle(QStringLiteral("menubar.arrow.up.rectangle"),
-                                L10n::onboardingWhereTitle(), step));
-    layout->addWidget(wrapping(L10n::onboardingWhereSubtitle(), TextStyle::Callout, step, true));
+    auto* layout =
+        beginStep(step, QStringLiteral("menubar.arrow.up.rectangle"), &L10n::onboardingWhereTitle);
+    layout->addWidget(wrappingText(&L10n::onboardingWhereSubtitle, TextStyle::Callout, step, true));
     auto* hint = new Card(step);
     hint->setRadius(8);
     auto* row = new QHBoxLayout(hint);
@@ -289,7 +375,7 @@ QWidget* OnboardingView::buildWhereStep() {
     auto* arrow = new SymbolLabel(QStringLiteral("arrow.up.right"), Typography::pixels(20), hint);
     arrow->setColor(Colors::accent(hint->palette()));
     row->addWidget(arrow, 0, Qt::AlignTop);
-    row->addWidget(wrapping(L10n::onboardingWhereHint(), TextStyle::Callout, hint, false), 1);
+    row->addWidget(wrappingText(&L10n::onboardingWhereHint, TextStyle::Callout, hint, false), 1);
     layout->addWidget(hint);
     layout->addStretch(1);
     return step;

@@ -3,11 +3,14 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/Typography.h"
 #include "windows/OnboardingModel.h"
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class LevelMeter;
 class ModeCard;
 class StepDots;
@@ -47,6 +50,15 @@ private:
     QWidget* buildMicStep();
     QWidget* buildWhereStep();
     void refresh();
+    // The interface texts again, in the language chosen now.
+    void applyTexts();
+    using Text = QString (*)();
+    // Shows `text` on the widget now and again at each applyTexts().
+    void bindText(QLabel* label, Text text);
+    void bindText(QAbstractButton* button, Text text);
+    // A step's layout, begun with its symbol and title.
+    QVBoxLayout* beginStep(QWidget* step, const QString& icon, Text title);
+    QLabel* wrappingText(Text text, TextStyle style, QWidget* parent, bool secondary);
 
     Collaborators m_c;
     OnboardingModel* m_model = nullptr;
@@ -62,4 +74,6 @@ private:
     QWidget* m_micWorks = nullptr;
     QPushButton* m_openSettings = nullptr;
     QLabel* m_waiting = nullptr;
+    // Re-apply the fixed texts (those refresh() does not set).
+    QList<std::function<void()>> m_texts;
 };

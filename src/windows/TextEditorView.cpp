@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QToolButton>
@@ -26,8 +27,10 @@
 #include "platform/Required.h"
 #include "ui/BusySpinner.h"
 #include "ui/Colors.h"
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
+#include "ui/Scrolling.h"
 #include "windows/EditorTabButton.h"
 #include "windows/OverflowTabsView.h"
 #include "windows/TextEditorModel.h"
@@ -82,10 +85,13 @@ void styleTextArea(QPlainTextEdit* edit, const QString& name) {
     // the window; the texts are prose, not code to indent.
     edit->setTabChangesFocus(true);
     edit->setFont(sized(edit->font(), 13));
+    // The frame takes the accent colour while the area has the focus.
     edit->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
-                                       "border-radius: 8px; padding: 4px; }")
+                                       "border-radius: 8px; padding: 4px; }"
+                                       "#%1:focus { border-color: %4; }")
                             .arg(name, edit->palette().color(QPalette::Base).name(),
-                                 Colors::separator(edit->palette()).name(QColor::HexArgb)));
+                                 Colors::separator(edit->palette()).name(QColor::HexArgb),
+                                 Colors::accent(edit->palette()).name()));
 }
 
 // Undo or redo in the text area that has the keyboard focus, else in the
@@ -205,6 +211,12 @@ TextEditorView::TextEditorView(Options options, QWidget* parent)
             &TextEditorView::handOverSource);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (QWidget* panel = m_ask->parentWidget();
+            panel->property("focused").toBool() != (now == m_ask)) {
+            panel->setProperty("focused", now == m_ask);
+            panel->style()->unpolish(panel);
+            panel->style()->polish(panel);
+        }
         if ((qobject_cast<QPlainTextEdit*>(now) || qobject_cast<QLineEdit*>(now)) &&
             isAncestorOf(now))
             m_lastTextArea = now;
@@ -230,9 +242,7 @@ QWidget* TextEditorView::buildHistoryPanel() {
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(7);
     column->addWidget(caption(QStringLiteral("ИСТОРИЯ — тяните в исходный"), panel));
-    auto* scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = Scrolling::area(panel);
     auto* list = new QWidget(scroll);
     m_historyList = new QVBoxLayout(list);
     m_historyList->setContentsMargins(0, 0, 0, 0);
@@ -303,6 +313,7 @@ QWidget* TextEditorView::buildSourceColumn() {
     header->addStretch(1);
     auto* clear = new QPushButton(QStringLiteral("Очистить"), panel);
     clear->setFlat(true);
+    FocusRing::attach(clear);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setAutoDefault(false);
     Labels::setTextColor(clear, palette().color(QPalette::Link));
@@ -421,15 +432,16 @@ QWidget* TextEditorView::buildResultColumn() {
 QWidget* TextEditorView::buildAskPanel() {
     auto* panel = new QFrame(this);
     panel->setObjectName("askPanel");
-    QColor border = kViolet;
-    border.setAlphaF(0.45);
+    // Its frame is the field's: fully violet while the field has the focus.
     panel->setStyleSheet(
         QStringLiteral("#askPanel { background: %1; border: 1.2px solid rgba(%2, %3, %4, 0.45); "
-                       "border-radius: 10px; }")
+                       "border-radius: 10px; }"
+                       "#askPanel[focused=\"true\"] { border-color: %5; }")
             .arg(palette().color(QPalette::Base).name())
             .arg(kViolet.red())
             .arg(kViolet.green())
-            .arg(kViolet.blue()));
+            .arg(kViolet.blue())
+            .arg(kViolet.name()));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(8);
@@ -448,6 +460,7 @@ QWidget* TextEditorView::buildAskPanel() {
     m_ask->setAccessibleName(m_ask->placeholderText());
     m_ask->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_ask->setTabChangesFocus(true);
+    panel->setFocusProxy(m_ask);
     m_ask->installEventFilter(this);
     m_ask->viewport()->installEventFilter(this);
     connect(m_ask, &QPlainTextEdit::textChanged, this, [this] {
@@ -486,6 +499,7 @@ QWidget* TextEditorView::buildActionBar() {
     row->addWidget(m_copy);
     m_apply = new QPushButton(QStringLiteral("Применить"), bar);
     m_apply->setDefault(true);
+    FocusRing::attach(m_apply);
     connect(m_apply, &QPushButton::clicked, this, &TextEditorView::applyResult);
     row->addWidget(m_apply);
     return bar;

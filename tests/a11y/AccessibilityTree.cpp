@@ -37,6 +37,15 @@ Node parse(const QJsonObject& o) {
     return n;
 }
 
+// Whether a screen reader has a name to say: its own or its label's. A combo
+// box's name on this desktop is the item it shows (Qt's choice, as GTK's):
+// what it is for comes from its label relation.
+bool hasName(const Node& n) {
+    bool labelled = false;
+    for (const QString& label : n.labelledBy) labelled |= !label.trimmed().isEmpty();
+    return labelled || (n.role != QLatin1String("combo box") && !n.name.trimmed().isEmpty());
+}
+
 void collect(const Node& node, QList<const Node*>& out) {
     out << &node;
     for (const Node& child : node.children) collect(child, out);
@@ -77,14 +86,7 @@ const Node* find(const Node& root, const std::function<bool(const Node&)>& match
 QStringList unnamedControls(const Node& root) {
     QStringList out;
     for (const Node* n : flatten(root)) {
-        if (!n->has("focusable") || !isControl(n->role)) continue;
-        bool labelled = false;
-        for (const QString& label : n->labelledBy) labelled |= !label.trimmed().isEmpty();
-        // A combo box's name on this desktop is the item it shows (Qt's
-        // choice, as GTK's): what it is for comes from its label relation.
-        const bool named = n->role == QLatin1String("combo box") ? false
-                                                                  : !n->name.trimmed().isEmpty();
-        if (!named && !labelled) out << n->describe();
+        if (n->has("focusable") && isControl(n->role) && !hasName(*n)) out << n->describe();
     }
     return out;
 }
@@ -148,8 +150,19 @@ std::optional<Node> Reader::focused() {
     return parse(o.value("focused").toObject());
 }
 
+QList<Node> Reader::focusEvents() {
+    const QJsonObject o =
+        QJsonDocument::fromJson(
+            ask("focus-events " + QByteArray::number(QCoreApplication::applicationPid())))
+            .object();
+    QList<Node> out;
+    for (const QJsonValue& e : o.value("events").toArray()) out << parse(e.toObject());
+    return out;
+}
+
 QList<Node> walkFocus(Reader& reader, QWidget* window, bool backwards, int presses,
-                      const std::function<bool(const Node&)>& stop) {
+                      const std::function<bool(const Node&)>& stop,
+                      const std::function<void(QWidget* left, QWidget* now)>& pressed) {
     QList<Node> stops;
     for (int i = 0; i < presses; ++i) {
         QWidget* before = QApplication::focusWidget();
@@ -158,12 +171,122 @@ QList<Node> walkFocus(Reader& reader, QWidget* window, bool backwards, int press
         // The key is delivered at once; a focus that stays put (a control that
         // keeps Tab) is read as it is after a short wait.
         testsupport::waitUntil([&] { return QApplication::focusWidget() != before; }, 500);
+        if (pressed) pressed(before, QApplication::focusWidget());
         std::optional<Node> now = reader.focused();
         if (!now) now = Node{};
         stops << *now;
         if (stop(*now)) break;
     }
     return stops;
+}
+
+QStringList faultyStops(const Node& window, const QList<Node>& stops) {
+    QStringList out;
+    for (const Node& stop : stops) {
+        if (stop.path.isEmpty()) {
+            out << QStringLiteral("a stop on nothing");
+            continue;
+        }
+        const Node* inTree = find(window, [&](const Node& n) { return n.path == stop.path; });
+        // A picker that draws its choices itself: a group holding them.
+        bool choices = false;
+        if (inTree)
+            for (const Node& c : inTree->children)
+                choices |=
+                    c.role == QLatin1String("radio button") || c.role == QLatin1String("page tab");
+        if (!isControl(stop.role) && !choices) {
+            out << QStringLiteral("container ") + stop.describe();
+            continue;
+        }
+        if (!hasName(stop)) out << QStringLiteral("unnamed ") + stop.describe();
+        // A choice of a picker that takes the focus itself is heard with
+        // the picker's name.
+        if (stop.role != QLatin1String("radio button") && stop.role != QLatin1String("page tab"))
+            continue;
+        const Node* group = find(window, [&](const Node& n) {
+            for (const Node& c : n.children)
+                if (c.path == stop.path) return true;
+            return false;
+        });
+        if (group && group->has("focusable") && !hasName(*group))
+            out << QStringLiteral("unnamed group ") + group->describe() + " of " + stop.describe();
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+namespace {
+// What the user sees as the control: the widget, or the outermost one that
+// hands it its focus (a search bar around its text field).
+QWidget* shownAs(QWidget* focused) {
+    QWidget* out = focused;
+    for (QWidget* w = focused->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget* end = w;
+        while (end->focusProxy()) end = end->focusProxy();
+        if (end == focused) out = w;
+    }
+    return out;
+}
+}  // namespace
+
+void FocusMarks::pressed(QWidget* left, QWidget* now) {
+    if (left == now) return;
+    if (left) m_unfocused.insert(left, shownAs(left)->grab().toImage());
+    if (now) {
+        if (!m_focused.contains(now)) m_order << now;
+        m_focused.insert(now, shownAs(now)->grab().toImage());
+        // Scrolled out of the window, no mark of it shows.
+        if (now->visibleRegion().isEmpty()) m_hidden.insert(now);
+    }
+}
+
+QList<QWidget*> FocusMarks::widgets() const {
+    QList<QWidget*> out;
+    for (QWidget* w : m_order)
+        if (m_unfocused.contains(w)) out << w;
+    return out;
+}
+
+QImage FocusMarks::focusedLook(QWidget* widget) const {
+    return m_focused.value(widget);
+}
+QImage FocusMarks::unfocusedLook(QWidget* widget) const {
+    return m_unfocused.value(widget);
+}
+
+QStringList FocusMarks::unmarked() const {
+    // Seen: a change of at least a stroke's worth of pixels, each plainly
+    // different (not a shade of antialiasing).
+    constexpr int kPlain = 48, kStroke = 12;
+    QStringList out;
+    for (QWidget* w : widgets()) {
+        const QImage a = m_focused.value(w), b = m_unfocused.value(w);
+        int changed = 0;
+        if (a.size() != b.size()) {
+            changed = kStroke;
+        } else {
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                    const int d = std::max({qAbs(p.red() - q.red()), qAbs(p.green() - q.green()),
+                                            qAbs(p.blue() - q.blue())});
+                    if (d >= kPlain) ++changed;
+                }
+        }
+        if (m_hidden.contains(w)) {
+            out << QStringLiteral("%1 '%2': out of sight when focused")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        } else if (changed < kStroke) {
+            QString what = w->accessibleName();
+            if (auto* button = qobject_cast<QAbstractButton*>(w); button && what.isEmpty())
+                what = button->text();
+            out << QStringLiteral("%1 '%2' (%3): %4 pixels change")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                            what)
+                       .arg(changed);
+        }
+    }
+    return out;
 }
 
 namespace {

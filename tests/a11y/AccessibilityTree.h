@@ -5,8 +5,11 @@
 // process), the object holding the keyboard focus, and walks of the focus
 // with Tab. The process runs under scripts/with-accessibility-bus, so the
 // bus and its registry are this test's own.
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,6 +66,9 @@ public:
     std::optional<Node> window(const QString& name, qint64 pid = 0);
     // The object that holds the keyboard focus, if any.
     std::optional<Node> focused();
+    // The objects a screen reader was told gained the focus since the last
+    // call, in the order told (role, name and path only).
+    QList<Node> focusEvents();
 
 private:
     QByteArray ask(const QByteArray& command);
@@ -72,9 +78,36 @@ private:
 // Presses Tab (or Shift+Tab) in `window` up to `presses` times and returns
 // the focused object after each press, stopping after the first that
 // `stop` accepts. The keys go through the window system's path, as a
-// user's do (shortcuts, focus chain).
+// user's do (shortcuts, focus chain). `pressed`, when given, is told after
+// each press which widget the focus left (or null) and which has it now.
 QList<Node> walkFocus(Reader& reader, QWidget* window, bool backwards, int presses,
-                      const std::function<bool(const Node&)>& stop);
+                      const std::function<bool(const Node&)>& stop,
+                      const std::function<void(QWidget* left, QWidget* now)>& pressed = {});
+
+// What is wrong with the Tab stops of a walk in `window` (its tree read
+// before the walk), each described: a stop on nothing, on a container (a
+// pane, a panel, a filler: no control and no group of choices), or on a
+// control a screen reader can give no name.
+QStringList faultyStops(const Node& window, const QList<Node>& stops);
+
+// The widgets of a Tab walk drawn with and without the keyboard focus:
+// feed it walkFocus's `pressed`; unmarked() names those that look the same
+// either way, or were out of sight (scrolled away) while focused.
+class FocusMarks {
+public:
+    void pressed(QWidget* left, QWidget* now);
+    QStringList unmarked() const;
+    // The widgets seen both ways, for screenshots.
+    QList<QWidget*> widgets() const;
+    QImage focusedLook(QWidget* widget) const;
+    QImage unfocusedLook(QWidget* widget) const;
+
+private:
+    QList<QWidget*> m_order;
+    QHash<QWidget*, QImage> m_focused;
+    QHash<QWidget*, QImage> m_unfocused;
+    QSet<QWidget*> m_hidden;
+};
 
 // Texts shown cut ("…" where the text does not fit its width) inside
 // `root`: labels that do not wrap, buttons, combo boxes, tab bars and the

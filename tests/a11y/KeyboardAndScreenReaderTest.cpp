@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -22,8 +28,9 @@
 #include "pipeline/HotkeyService.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryRecord.h"
-#include "ui/Page.h"
 #include "support/Screenshots.h"
+#include "ui/Page.h"
+#include "ui/SegmentedControl.h"
 #include "windows/EditorTestKit.h"
 #include "windows/LoginFixture.h"
 #include "windows/LoginWindow.h"
@@ -69,6 +76,31 @@ QStringList unreached(const a11y::Node& root, const QList<a11y::Node>& stops,
 
 QString listOf(const QStringList& items) {
     return items.join(QStringLiteral("\n  "));
+}
+
+// Each control of a walk drawn with the focus beside itself without it, one
+// picture per walk, to look at.
+void saveFocusPairs(const a11y::FocusMarks& marks, const QString& name) {
+    const QList<QWidget*> widgets = marks.widgets();
+    if (widgets.isEmpty()) return;
+    int width = 0, height = 0;
+    for (QWidget* w : widgets) {
+        const QSize s = marks.focusedLook(w).deviceIndependentSize().toSize();
+        width = qMax(width, s.width());
+        height += s.height() + 6;
+    }
+    QImage sheet(2 * width + 18, height + 6, QImage::Format_ARGB32);
+    sheet.fill(widgets.first()->palette().color(QPalette::Window));
+    QPainter p(&sheet);
+    int y = 6;
+    for (QWidget* w : widgets) {
+        const QImage focused = marks.focusedLook(w);
+        p.drawImage(QPoint(6, y), focused);
+        p.drawImage(QPoint(width + 12, y), marks.unfocusedLook(w));
+        y += focused.deviceIndependentSize().toSize().height() + 6;
+    }
+    p.end();
+    testsupport::saveImage(sheet, QStringLiteral("focus-marks-%1").arg(name));
 }
 
 class Accessibility : public MainWindowFixture {
@@ -165,15 +197,21 @@ TEST_F(Accessibility, EveryMainWindowPageIsNamedAndWalkedByTabToTheSidebar) {
         const auto atSidebar = [&](const a11y::Node&) { return sidebar->hasFocus(); };
         for (const bool backwards : {false, true}) {
             SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+            a11y::FocusMarks marks;
             const QList<a11y::Node> stops =
-                a11y::walkFocus(reader, view.get(), backwards, 80, atSidebar);
+                a11y::walkFocus(reader, view.get(), backwards, 80, atSidebar,
+                                [&](QWidget* left, QWidget* now) { marks.pressed(left, now); });
             ASSERT_TRUE(sidebar->hasFocus())
                 << "the focus did not come back to the sidebar in 80 presses";
             EXPECT_EQ(stops.last().path, sidebarNode->path);
             const QStringList missed = unreached(window, stops, sidebarNode->path);
             EXPECT_TRUE(missed.isEmpty()) << "not reached:\n  " << listOf(missed).toStdString();
-            for (const a11y::Node& stop : stops)
-                EXPECT_FALSE(stop.path.isEmpty()) << "a Tab left the focus nowhere on the bus";
+            const QStringList faulty = a11y::faultyStops(window, stops);
+            EXPECT_TRUE(faulty.isEmpty()) << "Tab stops:\n  " << listOf(faulty).toStdString();
+            const QStringList unmarked = marks.unmarked();
+            EXPECT_TRUE(unmarked.isEmpty())
+                << "no visible focus mark:\n  " << listOf(unmarked).toStdString();
+            if (!backwards) saveFocusPairs(marks, page.name);
         }
     }
 }
@@ -183,9 +221,6 @@ TEST_F(Accessibility, SettingsTabsSwitchWithCtrlTabAndCtrlPageDown) {
     present(view.get());
     auto* tabs = view->currentPage()->findChild<QTabWidget*>(QStringLiteral("settingsTabs"));
     ASSERT_TRUE(tabs);
-    view->sidebar()->setFocus();
-    QTest::keyClick(view->windowHandle(), Qt::Key_Tab);
-    ASSERT_TRUE(tabs->isAncestorOf(QApplication::focusWidget()));
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -196,9 +231,22 @@ TEST_F(Accessibility, SettingsTabsSwitchWithCtrlTabAndCtrlPageDown) {
         {Qt::Key_PageUp, Qt::ControlModifier, 1},
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
     };
-    for (const auto& press : presses) {
-        QTest::keyClick(view->windowHandle(), press.key, press.modifiers);
-        EXPECT_EQ(tabs->currentIndex(), press.index);
+    // From the tab row (the first stop after the sidebar) and from the
+    // first control of the tab.
+    for (const int tabsIn : {1, 2}) {
+        SCOPED_TRACE(tabsIn);
+        view->sidebar()->setFocus();
+        for (int i = 0; i < tabsIn; ++i) {
+            QWidget* before = QApplication::focusWidget();
+            QTest::keyClick(view->windowHandle(), Qt::Key_Tab);
+            waitUntil([&] { return QApplication::focusWidget() != before; }, 3000);
+        }
+        ASSERT_TRUE(tabs->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(QApplication::focusWidget() == tabs->tabBar(), tabsIn == 1);
+        for (const auto& press : presses) {
+            QTest::keyClick(view->windowHandle(), press.key, press.modifiers);
+            EXPECT_EQ(tabs->currentIndex(), press.index);
+        }
     }
     const a11y::Node window = windowNode(QStringLiteral("Ormil"));
     const a11y::Node* tabList =
@@ -207,28 +255,140 @@ TEST_F(Accessibility, SettingsTabsSwitchWithCtrlTabAndCtrlPageDown) {
     EXPECT_FALSE(tabList->name.isEmpty());
 }
 
+// A screen reader that follows the last focus event it is told says what a
+// segmented picker has chosen, not the picker: the chosen segment's event
+// comes after the picker's own. The sidebar taking the focus afterwards marks
+// the end of what the picker's focus told.
+TEST_F(Accessibility, ASegmentedPickerTellsItsChoiceLast) {
+    auto view = openPage(context, {S::settings, 0, "Settings"});
+    present(view.get());
+    auto* tabs = view->currentPage()->findChild<QTabWidget*>(QStringLiteral("settingsTabs"));
+    ASSERT_TRUE(tabs);
+    QListWidget* sidebar = view->sidebar();
+    const auto isSidebar = [&](const a11y::Node& n) {
+        return n.role == QLatin1String("list") && n.name == sidebar->accessibleName();
+    };
+    // What the sidebar, its rows and the tab row tell, also late from an
+    // earlier round, is not the picker's.
+    const auto noise = [&](const a11y::Node& n) {
+        return isSidebar(n) || n.role == QLatin1String("list item") ||
+               n.role == QLatin1String("page tab") || n.role == QLatin1String("page tab list");
+    };
+    // The picker's events: from its first to the sidebar's that follows.
+    const auto toldByPicker = [&] {
+        QList<a11y::Node> told;
+        qsizetype start = -1, end = -1;
+        waitUntil(
+            [&] {
+                told += reader.focusEvents();
+                for (qsizetype i = 0; i < told.size() && end < 0; ++i) {
+                    if (start < 0 && !noise(told[i])) start = i;
+                    if (start >= 0 && isSidebar(told[i])) end = i;
+                }
+                return end >= 0;
+            },
+            30000);
+        return end < 0 ? QList<a11y::Node>() : told.mid(start, end - start);
+    };
+    // The toolkit sends the events once it has learnt of the reader's
+    // listener, which takes a moment after the start.
+    bool listened = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            tabs->tabBar()->setFocus();
+            sidebar->setFocus();
+            for (const a11y::Node& n : reader.focusEvents()) listened |= isSidebar(n);
+            return listened;
+        },
+        30000))
+        << "the bus tells no focus events";
+    int pickers = 0;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        for (SegmentedControl* picker : tabs->currentWidget()->findChildren<SegmentedControl*>()) {
+            if (!picker->isVisible()) continue;
+            SCOPED_TRACE(picker->objectName().toStdString());
+            ++pickers;
+            picker->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            sidebar->setFocus(Qt::TabFocusReason);
+            const QList<a11y::Node> told = toldByPicker();
+            ASSERT_FALSE(told.isEmpty()) << "the picker's focus told nothing";
+            EXPECT_EQ(told.last().role, "radio button") << told.last().describe().toStdString();
+            EXPECT_EQ(told.last().name, picker->titles().value(picker->currentIndex()));
+        }
+    }
+    EXPECT_GT(pickers, 0);
+}
+
 // A window other than the main one: all its controls named, and Tab goes
 // round all of them back to where it started.
 void checkWindow(a11y::Reader& reader, QWidget* window, const QString& title,
-                 const std::function<a11y::Node(const QString&)>& windowNode) {
+                 const std::function<a11y::Node(const QString&)>& windowNode,
+                 const QString& shotName) {
     const a11y::Node node = windowNode(title);
     EXPECT_EQ(a11y::unnamedControls(node), QStringList())
         << "unnamed:\n  " << listOf(a11y::unnamedControls(node)).toStdString();
     QWidget* first = QApplication::focusWidget();
     ASSERT_TRUE(first) << "nothing has the focus";
+    a11y::FocusMarks marks;
     const QList<a11y::Node> stops = a11y::walkFocus(
-        reader, window, false, 80, [&](const a11y::Node&) { return QApplication::focusWidget() == first; });
+        reader, window, false, 80,
+        [&](const a11y::Node&) { return QApplication::focusWidget() == first; },
+        [&](QWidget* left, QWidget* now) { marks.pressed(left, now); });
     EXPECT_EQ(QApplication::focusWidget(), first) << "Tab did not come round in 80 presses";
     const QStringList missed = unreached(node, stops);
     EXPECT_TRUE(missed.isEmpty()) << "not reached:\n  " << listOf(missed).toStdString();
+    const QStringList faulty = a11y::faultyStops(node, stops);
+    EXPECT_TRUE(faulty.isEmpty()) << "Tab stops:\n  " << listOf(faulty).toStdString();
+    const QStringList unmarked = marks.unmarked();
+    EXPECT_TRUE(unmarked.isEmpty())
+        << "no visible focus mark:\n  " << listOf(unmarked).toStdString();
+    saveFocusPairs(marks, shotName);
 }
 
 TEST_F(Accessibility, SignInWindowIsNamedAndWalkedByTab) {
     LoginFixture login;
     LoginWindow window{login.makeModel()};
     present(&window);
-    checkWindow(reader, &window, window.windowTitle(),
-                [this](const QString& t) { return windowNode(t); });
+    checkWindow(
+        reader, &window, window.windowTitle(), [this](const QString& t) { return windowNode(t); },
+        QStringLiteral("SignIn"));
+}
+
+// The sheets that add a dictionary entry and a snippet, filled in so that
+// their confirming button is enabled.
+TEST_F(Accessibility, AddSheetsAreNamedAndWalkedByTab) {
+    for (const PageCase& page :
+         {PageCase{S::dictionary, -1, "Dictionary"}, PageCase{S::snippets, -1, "Snippets"}}) {
+        SCOPED_TRACE(page.name);
+        auto view = openPage(context, page);
+        present(view.get());
+        QPushButton* add = nullptr;
+        for (QPushButton* b : view->currentPage()->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isDefault()) add = b;
+        ASSERT_TRUE(add) << "no add button";
+        add->click();
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                sheet = qobject_cast<QDialog*>(QApplication::activeWindow());
+                return sheet && sheet->isVisible();
+            },
+            10000))
+            << "no sheet";
+        for (QLineEdit* field : sheet->findChildren<QLineEdit*>()) field->setText("hallo");
+        for (QPlainTextEdit* field : sheet->findChildren<QPlainTextEdit*>())
+            field->setPlainText("Hallo, Welt");
+        QWidget* first = sheet->findChild<QLineEdit*>();
+        ASSERT_TRUE(first);
+        first->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+        checkWindow(
+            reader, sheet, sheet->windowTitle(), [this](const QString& t) { return windowNode(t); },
+            QStringLiteral("%1Sheet").arg(page.name));
+        sheet->reject();
+    }
 }
 
 TEST_F(Accessibility, OnboardingIsNamedAndWalkedByTab) {
@@ -253,8 +413,16 @@ TEST_F(Accessibility, OnboardingIsNamedAndWalkedByTab) {
     view.setWindowTitle(QStringLiteral("Ormil"));
     view.resize(480, 420);
     present(&view);
-    checkWindow(reader, &view, view.windowTitle(),
-                [this](const QString& t) { return windowNode(t); });
+    // Each of the three steps.
+    for (int step = 0; step < OnboardingModel::steps; ++step) {
+        SCOPED_TRACE(step);
+        if (step > 0) view.mainButton()->click();
+        ASSERT_EQ(view.model().step(), step);
+        view.mainButton()->setFocus();
+        checkWindow(
+            reader, &view, view.windowTitle(), [this](const QString& t) { return windowNode(t); },
+            QStringLiteral("Onboarding%1").arg(step));
+    }
 }
 
 TEST_F(Accessibility, TextEditorIsNamedAndWalkedByTab) {
@@ -272,8 +440,9 @@ TEST_F(Accessibility, TextEditorIsNamedAndWalkedByTab) {
     o.pasteboard = &editorPasteboard;
     std::unique_ptr<TextEditorView> view(TextEditorView::makeWindow(o));
     present(view.get());
-    checkWindow(reader, view.get(), view->windowTitle(),
-                [this](const QString& t) { return windowNode(t); });
+    checkWindow(
+        reader, view.get(), view->windowTitle(), [this](const QString& t) { return windowNode(t); },
+        QStringLiteral("TextEditor"));
 }
 
 // The longest texts: every page in every interface language at the main

@@ -499,6 +499,32 @@ TEST_F(SettingsPage, ResetShowsOnlyWhenItWouldChangeSomething) {
     }
 }
 
+// "Reset" works whenever it shows, so it must not look like a button that
+// is switched off: drawn enabled it differs plainly from itself disabled.
+TEST_F(SettingsPage, ResetLooksEnabled) {
+    open();
+    hotkeys->setHotkey(62, true, 0);
+    hotkeys->setTranslateHotkey(54, true);
+    for (const char* name : {"dictationReset", "translateReset"}) {
+        SCOPED_TRACE(name);
+        auto* reset = find<QPushButton>(name);
+        ASSERT_TRUE(shown(name));
+        const QImage enabled = reset->grab().toImage();
+        reset->setEnabled(false);
+        const QImage disabled = reset->grab().toImage();
+        reset->setEnabled(true);
+        int plain = 0;
+        for (int y = 0; y < enabled.height(); ++y)
+            for (int x = 0; x < enabled.width(); ++x) {
+                const QColor a = enabled.pixelColor(x, y), b = disabled.pixelColor(x, y);
+                plain += std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()),
+                                   qAbs(a.blue() - b.blue())}) >= 48;
+            }
+        EXPECT_GE(plain, 20) << "the enabled button looks like the disabled one";
+    }
+    testsupport::saveScreenshot(page->tabs()->widget(0), "settings-keys-reset-en");
+}
+
 TEST_F(SettingsPage, StartingOneCaptureEndsTheOthers) {
     open();
     auto capturing = [&] {

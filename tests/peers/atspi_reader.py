@@ -12,6 +12,11 @@ of JSON on standard output:
                (names), relations, children (only showing ones)
   focused PID  the object of that application that holds the keyboard focus
                (the same fields, without children), or null
+  focus-events PID
+               the objects of that application that a screen reader was told
+               gained the focus ("object:state-changed:focused" set) since the
+               previous focus-events, in the order told (role, name, path);
+               the first one starts listening
 
 End of input quits. Errors are answered as {"error": "..."}.
 """
@@ -29,7 +34,7 @@ import warnings  # noqa: E402
 import gi  # noqa: E402
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # An object exposed through a GUI toolkit answers within this many
 # milliseconds or is taken as gone.
@@ -121,10 +126,13 @@ def walk(obj):
     return node
 
 
-def focused_in(obj):
-    states = obj.get_state_set()
-    if states.contains(Atspi.StateType.FOCUSED):
-        return obj
+# Roles of objects that only hold others. One of them that reads as focused
+# while an object inside it does (a widget whose focus goes to a child, a
+# picker whose chosen item has the focus) is not where the focus is.
+CONTAINERS = {"filler", "panel", "frame", "grouping", "scroll pane", "viewport", "section"}
+
+
+def focused_below(obj):
     for i in range(obj.get_child_count()):
         child = obj.get_child_at_index(i)
         if child is None or not child.get_state_set().contains(Atspi.StateType.SHOWING):
@@ -135,8 +143,53 @@ def focused_in(obj):
     return None
 
 
+def focused_in(obj):
+    if obj.get_state_set().contains(Atspi.StateType.FOCUSED):
+        inner = focused_below(obj) if obj.get_role_name() in CONTAINERS else None
+        return inner if inner is not None else obj
+    return focused_below(obj)
+
+
+# The sources of the focus events told, in order, until the next
+# focus-events command reads them out.
+FOCUS_EVENTS = []
+
+
+def on_focus_event(event):
+    if event.detail1 == 1:
+        FOCUS_EVENTS.append(event.source)
+
+
+# Listening from the first focus-events on (the toolkit of the application
+# learns of a listener from the registry and only then sends the events, so
+# the first answers may be empty); the other commands cost nothing extra.
+FOCUS_LISTENER = []
+
+
+def take_focus_events(pid):
+    if not FOCUS_LISTENER:
+        FOCUS_LISTENER.append(Atspi.EventListener.new(on_focus_event))
+        FOCUS_LISTENER[0].register("object:state-changed:focused")
+    # The events wait on the bus connection until the main context runs.
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+    taken = []
+    for source in FOCUS_EVENTS:
+        try:
+            if source.get_process_id() == pid:
+                taken.append({"role": source.get_role_name(), "name": source.get_name() or "",
+                              "path": source.path})
+        except GLib.Error:
+            continue
+    FOCUS_EVENTS.clear()
+    return taken
+
+
 def answer(line):
     command, _, argument = line.partition(" ")
+    if command == "focus-events":
+        return {"events": take_focus_events(int(argument))}
     app = application(int(argument))
     if command == "tree":
         if app is None:
@@ -148,7 +201,17 @@ def answer(line):
                 windows.append(walk(window))
         return {"windows": windows}
     if command == "focused":
-        found = focused_in(app) if app is not None else None
+        found = None
+        if app is not None:
+            # The active window's first: a window behind a sheet may still
+            # report its last focused object as focused.
+            windows = [app.get_child_at_index(i) for i in range(app.get_child_count())]
+            windows = [w for w in windows if w is not None]
+            windows.sort(key=lambda w: not w.get_state_set().contains(Atspi.StateType.ACTIVE))
+            for window in windows:
+                found = focused_in(window)
+                if found is not None:
+                    break
         return {"focused": describe(found) if found is not None else None}
     return {"error": "unknown command " + command}
 

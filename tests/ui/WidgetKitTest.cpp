@@ -12,6 +12,7 @@
 #include "ui/Badge.h"
 #include "ui/BusySpinner.h"
 #include "ui/Card.h"
+#include "ui/Colors.h"
 #include "ui/EmptyState.h"
 #include "ui/Graphemes.h"
 #include "ui/Icons.h"
@@ -146,6 +147,53 @@ TEST(Switch, ClickAndSpaceToggle) {
     QTest::keyClick(&sw, Qt::Key_Space);
     EXPECT_FALSE(sw.isChecked());
     EXPECT_EQ(spy.count(), 2);
+}
+
+// A switch that is on fills its track with the accent colour, the colour of
+// the focus ring: the ring stands apart, with the window's colour between
+// it and the track, so the focus shows on it too.
+TEST(Switch, FocusRingStandsApartFromTheTrack) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* sw = new Switch(&window);
+    auto* other = new Switch(&window);
+    column->addWidget(sw);
+    column->addWidget(other);
+    sw->setChecked(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Down a column through the track's left part (the knob is at the right),
+    // from the top to the middle: the runs of accent met, apart from the
+    // antialiased pixels between them.
+    const auto accentRuns = [&] {
+        const QImage image = sw->grab().toImage();
+        const QColor accent = Colors::accent(sw->palette());
+        const QColor window = sw->palette().color(QPalette::Window);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) +
+                   qAbs(a.blue() - b.blue());
+        };
+        const int x = image.width() - int(28 * image.devicePixelRatio());
+        int runs = 0;
+        bool inAccent = false;
+        for (int y = 0; y <= image.height() / 2; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (distance(c, accent) < 100 && !inAccent) {
+                ++runs;
+                inAccent = true;
+            } else if (distance(c, window) < 40) {
+                inAccent = false;
+            }
+        }
+        return runs;
+    };
+    other->setFocus();
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(accentRuns(), 1) << "the track alone";
+    sw->setFocus();
+    ASSERT_TRUE(sw->hasFocus());
+    EXPECT_EQ(accentRuns(), 2) << "the ring, then the track";
 }
 
 TEST(WidgetKit, Screenshot) {

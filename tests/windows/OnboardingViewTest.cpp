@@ -14,14 +14,16 @@
 #include "platform/SettingsStore.h"
 #include "support/Screenshots.h"
 #include "support/TestSupport.h"
+#include "ui/Colors.h"
 #include "windows/OnboardingView.h"
 
 namespace {
 class OnboardingViewTest : public ::testing::Test {
 protected:
-    std::unique_ptr<OnboardingView> make(OnboardingModel::Status status) {
+    std::unique_ptr<OnboardingView> make(OnboardingModel::Status status,
+                                         SettingsStore* store = nullptr) {
         OnboardingView::Collaborators c;
-        c.model.settings = &settings;
+        c.model.settings = store ? store : &settings;
         c.model.microphoneStatus = [status](std::function<void(OnboardingModel::Status)> answer) {
             answer(status);
         };
@@ -55,6 +57,18 @@ protected:
 };
 }  // namespace
 
+namespace {
+// How far a bar of the meter is drawn from the accent colour (0: lit).
+int distanceFromLit(QWidget* meter, int bar) {
+    const QImage image = meter->grab().toImage();
+    const double w = (meter->width() - 3.0 * 23) / 24;
+    const QColor c = image.pixelColor(
+        QPoint(int((bar * (w + 3) + w / 2) * image.devicePixelRatio()), image.height() / 2));
+    const QColor lit = Colors::accent(meter->palette());
+    return qAbs(c.red() - lit.red()) + qAbs(c.green() - lit.green()) + qAbs(c.blue() - lit.blue());
+}
+}  // namespace
+
 TEST_F(OnboardingViewTest, ThreeStepsWithTheMeterLitBySound) {
     auto view = make(OnboardingModel::authorized);
     EXPECT_EQ(view->size(), QSize(480, 420));
@@ -73,6 +87,9 @@ TEST_F(OnboardingViewTest, ThreeStepsWithTheMeterLitBySound) {
     clock.advance(MicProbe::tickSeconds);
     EXPECT_TRUE(shows(view.get(), L10n::onboardingMicOk()));
     EXPECT_FALSE(shows(view.get(), L10n::onboardingMicWaiting()));
+    auto* meter = view->findChild<QWidget*>(QStringLiteral("levelMeter"));
+    ASSERT_TRUE(meter);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return distanceFromLit(meter, 11) < 10; }));
     testsupport::saveScreenshot(view.get(), "onboarding-step1-meter");
 
     view->mainButton()->click();
@@ -126,4 +143,79 @@ TEST_F(OnboardingViewTest, SkipAndClosingStopTheProbe) {
     view->skipButton()->click();
     EXPECT_EQ(finishes, 1);
     EXPECT_EQ(recorders.alive(), 0);
+}
+
+// A reading does not switch the bars at once: they fade to it, and end where
+// the level puts them (bar i lit while i / 24 < level).
+TEST_F(OnboardingViewTest, TheMeterFadesToEachReading) {
+    auto view = make(OnboardingModel::authorized);
+    view->mainButton()->click();
+    auto* meter = view->findChild<QWidget*>(QStringLiteral("levelMeter"));
+    ASSERT_TRUE(meter);
+    ASSERT_TRUE(recorders.last());
+    constexpr int lit = 10, dark = 150;
+
+    recorders.last()->powers = {-25};  // level 0.5
+    clock.advance(MicProbe::tickSeconds);
+    EXPECT_GT(distanceFromLit(meter, 0), dark) << "the bars jumped to the reading";
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return distanceFromLit(meter, 0) < lit && distanceFromLit(meter, 11) < lit;
+    })) << "the bars never reached the reading";
+    EXPECT_GT(distanceFromLit(meter, 12), dark);
+
+    recorders.last()->powers = {-60};  // silence
+    clock.advance(MicProbe::tickSeconds);
+    EXPECT_LT(distanceFromLit(meter, 0), lit) << "the bars dropped at once";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return distanceFromLit(meter, 0) > dark; }))
+        << "the bars never went out";
+}
+
+// The interface language changed while the window is open (in Settings, or
+// pulled from the account): every text of every step follows at once.
+TEST_F(OnboardingViewTest, TextsFollowTheInterfaceLanguage) {
+    SettingsStore& shared = SettingsStore::shared();
+    auto view = make(OnboardingModel::authorized, &shared);
+    using Text = QString (*)();
+    const Text texts[] = {&L10n::onboardingModeTitle,
+                          &L10n::onboardingModeSubtitle,
+                          &L10n::pushToTalk,
+                          &L10n::pushToTalkDesc,
+                          &L10n::toggleRecord,
+                          &L10n::toggleRecordDesc,
+                          &L10n::currentHotkey,
+                          &L10n::onboardingMicTitle,
+                          &L10n::onboardingMicSubtitle,
+                          &L10n::onboardingMicOk,
+                          &L10n::onboardingMicWaiting,
+                          &L10n::onboardingMicOpenSettings,
+                          &L10n::onboardingWhereTitle,
+                          &L10n::onboardingWhereSubtitle,
+                          &L10n::onboardingWhereHint,
+                          &L10n::onboardingSkip,
+                          &L10n::onboardingNext};
+    const auto shown = [&] {
+        QStringList all;
+        for (QLabel* label : view->findChildren<QLabel*>()) all << label->text();
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            all << button->text() << button->accessibleName() << button->accessibleDescription();
+        return all;
+    };
+    for (const char* language : {"ru", "de"}) {
+        SCOPED_TRACE(language);
+        QStringList before;
+        for (Text text : texts) before << text();
+        shared.set("interfaceLanguage", QString::fromLatin1(language));
+        const QStringList now = shown();
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const QString text = texts[i]();
+            ASSERT_NE(text, before[i]);
+            EXPECT_TRUE(now.contains(text)) << text.toStdString() << " is not shown";
+            EXPECT_FALSE(now.contains(before[i])) << before[i].toStdString() << " is still shown";
+        }
+        testsupport::saveScreenshot(view.get(), QStringLiteral("onboarding-step0-%1").arg(language));
+    }
+    view->mainButton()->click();
+    view->mainButton()->click();
+    EXPECT_EQ(view->mainButton()->text(), L10n::onboardingStart());
+    testsupport::saveScreenshot(view.get(), "onboarding-step2-where-de");
 }
