@@ -263,6 +263,7 @@ TEST_F(HistoryServiceTest, DataChangedOncePerChangeNeverForANoOpAndAfterTheCall)
 
 TEST_F(HistoryServiceTest, AWriteBeforeAnyReadOpensTheStore) {
     history->saveTranscription("first words", "en", 1);
+    history->finishWrites();
     const QString log = testsupport::debugLogText();
     EXPECT_TRUE(log.contains("[CoreData] Store loaded OK: " + path));
     EXPECT_TRUE(log.contains("[CoreData] saveTranscription called, isStoreLoaded=true"));
@@ -303,6 +304,7 @@ TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     broken.saveTranscription("kept two", "de", 2);
     broken.saveDictionaryEntry("a", "b");
     broken.replaceAllSnippets({{"s", "t"}});
+    broken.finishWrites();
     EXPECT_FALSE(broken.isStoreLoaded());
     EXPECT_EQ(broken.unsavedTranscriptions(), 2);
     // Listed with the stored records meanwhile, each at once.
@@ -326,6 +328,7 @@ TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     // The way is free again: the next try writes them, with their own times.
     QFile::remove(dir + "/blocked");
     clock.advance(HistoryService::unsavedRetrySeconds);
+    broken.finishWrites();
     EXPECT_EQ(broken.unsavedTranscriptions(), 0);
     EXPECT_TRUE(broken.isStoreLoaded());
     EXPECT_EQ(clock.pendingTimers(), 0);
@@ -376,6 +379,7 @@ TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictation
         FakeNotifier notifier;
         HistoryService service(damaged, clock, &notifier);
         service.saveTranscription("after the damage", "en", 1);
+        service.finishWrites();
         EXPECT_TRUE(service.isStoreLoaded()) << c.name;
         EXPECT_EQ(service.unsavedTranscriptions(), 0) << c.name;
         EXPECT_TRUE(notifier.notices.empty()) << c.name;
@@ -393,6 +397,7 @@ TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictation
 TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     history->saveTranscription("before", "en", 1);
     history->replaceAllDictionaryEntries({{"old1", "x"}, {"old2", "y"}});
+    history->finishWrites();
     execOnSecondConnection(
         "CREATE TRIGGER refuse_t BEFORE INSERT ON transcriptions WHEN NEW.text = 'refused' "
         "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
@@ -405,6 +410,7 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     counter.reset();
 
     history->saveTranscription("refused", "en", 1);
+    history->finishWrites();
     EXPECT_EQ(history->unsavedTranscriptions(), 1);
     EXPECT_EQ(texts(history->fetchTranscriptions(0)), QStringList({"refused", "before"}));
     EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)), QStringList({"before"}));
@@ -427,6 +433,7 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     // The store still works for what the trigger lets through; the refused
     // record does not hold it back.
     history->saveTranscription("after", "en", 1);
+    history->finishWrites();
     EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)),
               QStringList({"after", "before"}));
     EXPECT_EQ(history->unsavedTranscriptions(), 1);
