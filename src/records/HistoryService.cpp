@@ -254,11 +254,27 @@ QString HistoryService::foldForSearch(const QString& text) {
     return TranscriptionStore::foldForSearch(text);
 }
 
+// ---- dictionary and snippets ----
+
+void HistoryService::changeCollection(const CollectionStore::Change& change) {
+    const std::optional<quint64> ticket = m_collections.ask(change);
+    if (!ticket) return;
+    onWriter([this, change, ticket = *ticket](HistoryDatabase& database) {
+        const int changed = CollectionStore::write(database, change);
+        return [this, ticket, changed] {
+            m_collections.done(ticket);
+            // Also when it was refused: the collection listed meanwhile
+            // comes back as it was.
+            if (changed != 0) NotificationCenter::shared().postDataChanged();
+        };
+    });
+}
+
 // ---- dictionary ----
 
 void HistoryService::saveDictionaryEntry(const QString& trigger, const QString& replacement) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.insert(Kind::Dictionary, trigger, replacement);
+    changeCollection(m_collections.insert(Kind::Dictionary, trigger, replacement));
 }
 QList<HistoryRecord> HistoryService::fetchDictionary() {
     ORMIL_ASSERT_MAIN_THREAD();
@@ -266,16 +282,16 @@ QList<HistoryRecord> HistoryService::fetchDictionary() {
 }
 void HistoryService::deleteDictionaryEntry(const QUuid& id) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.remove(Kind::Dictionary, id);
+    changeCollection(CollectionStore::remove(Kind::Dictionary, id));
 }
 void HistoryService::updateDictionaryEntry(const QUuid& id, const QString& trigger,
                                            const QString& replacement) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.update(Kind::Dictionary, id, trigger, replacement);
+    changeCollection(CollectionStore::update(Kind::Dictionary, id, trigger, replacement));
 }
 void HistoryService::replaceAllDictionaryEntries(const QList<QPair<QString, QString>>& entries) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.replaceAll(Kind::Dictionary, entries);
+    changeCollection(m_collections.replaceAll(Kind::Dictionary, entries));
 }
 QString HistoryService::applyDictionary(const QString& text) {
     ORMIL_ASSERT_MAIN_THREAD();
@@ -286,7 +302,7 @@ QString HistoryService::applyDictionary(const QString& text) {
 
 void HistoryService::saveSnippet(const QString& shortcut, const QString& text) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.insert(Kind::Snippets, shortcut, text);
+    changeCollection(m_collections.insert(Kind::Snippets, shortcut, text));
 }
 QList<HistoryRecord> HistoryService::fetchSnippets() {
     ORMIL_ASSERT_MAIN_THREAD();
@@ -294,15 +310,15 @@ QList<HistoryRecord> HistoryService::fetchSnippets() {
 }
 void HistoryService::deleteSnippet(const QUuid& id) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.remove(Kind::Snippets, id);
+    changeCollection(CollectionStore::remove(Kind::Snippets, id));
 }
 void HistoryService::updateSnippet(const QUuid& id, const QString& shortcut, const QString& text) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.update(Kind::Snippets, id, shortcut, text);
+    changeCollection(CollectionStore::update(Kind::Snippets, id, shortcut, text));
 }
 void HistoryService::replaceAllSnippets(const QList<QPair<QString, QString>>& entries) {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_collections.replaceAll(Kind::Snippets, entries);
+    changeCollection(m_collections.replaceAll(Kind::Snippets, entries));
 }
 QString HistoryService::applySnippets(const QString& text) {
     ORMIL_ASSERT_MAIN_THREAD();

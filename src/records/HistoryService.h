@@ -34,11 +34,12 @@ class QDateTime;
 // dictations (TranscriptionStore) and the dictionary and snippets
 // (CollectionStore).
 //
-// Dictations are written, deleted and cleared by a writer thread of the
-// store's own, on a second connection: another program's lock on the file
-// (a backup, a second sqlite3 shell) or a slow disk never holds up the main
-// thread and so never the paste. Until the writer has written a dictation it
-// is kept in memory and listed with the stored ones.
+// Every write (dictations, the dictionary, the snippets) is made by a writer
+// thread of the store's own, on a second connection: another program's lock
+// on the file (a backup, a second sqlite3 shell) or a slow disk never holds
+// up the main thread and so never the paste. Until the writer has made a
+// change it is listed on top of what the store holds: a dictation is kept
+// in memory, a deleted one is no longer listed, an edited entry applies.
 class HistoryService {
 public:
     // The process-wide store in "~/.local/share/Ormil/Ormil.sqlite".
@@ -127,6 +128,7 @@ private:
     void onWriter(std::function<std::function<void()>(HistoryDatabase&)> job);
     void takeOutcomes();
     void deleteStored(const QUuid& id);
+    void changeCollection(const CollectionStore::Change& change);
 
     HistoryDatabase m_database;
     TranscriptionStore m_transcriptions;

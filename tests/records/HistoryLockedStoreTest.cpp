@@ -1,8 +1,8 @@
 // The history store held by another program (a backup tool, a second
-// sqlite3 shell) with BEGIN EXCLUSIVE while the user dictates: every save
-// returns at once with the dictation listed from memory, nothing is given up
-// while the writer waits for the lock, and the dictations land in the file,
-// in order, once the lock goes.
+// sqlite3 shell) with BEGIN EXCLUSIVE while the user dictates: every save,
+// deletion and dictionary change returns at once and is listed as made,
+// nothing is given up while the writer waits for the lock, and all of it
+// lands in the file, in order, once the lock goes.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -71,6 +71,9 @@ TEST(HistoryLockedStore, DictationsWhileAnotherProgramHoldsTheStoreLandInOrderWh
     }
     history.deleteTranscription(history.fetchTranscriptions(2).last().value("id").toUuid());
     history.deleteTranscription(stored);
+    // A pulled or edited dictionary applies at once too.
+    history.replaceAllDictionaryEntries({{"ormil", "Ormil"}});
+    EXPECT_EQ(history.applyDictionary("said to ormil"), "said to Ormil");
 
     // The saves came back while the lock still holds: listed from memory,
     // none given up on, the user not told of a failure.
@@ -93,6 +96,7 @@ TEST(HistoryLockedStore, DictationsWhileAnotherProgramHoldsTheStoreLandInOrderWh
     EXPECT_EQ(texts(history.fetchTranscriptions(0)), expected);
     HistoryService reopened(path, clock);
     EXPECT_EQ(texts(reopened.fetchTranscriptions(0)), expected);
+    EXPECT_EQ(reopened.applyDictionary("said to ormil"), "said to Ormil");
 }
 
 }  // namespace

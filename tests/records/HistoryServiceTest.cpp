@@ -117,6 +117,7 @@ TEST_F(HistoryServiceTest, EditsTakeEffectInTheNextReplacement) {
     // A change made through another connection to the same file counts too.
     HistoryService other(path, clock);
     other.saveDictionaryEntry("ok", "Okay");
+    other.finishWrites();
     EXPECT_EQ(history->applyDictionary("gpt ok"), "gpt Okay");
 
     history->saveSnippet("адрес", "ул. Садовая, 1");
@@ -221,6 +222,7 @@ TEST_F(HistoryServiceTest, SearchIgnoresCaseAndAccentsAndTakesQueriesLiterally) 
 TEST_F(HistoryServiceTest, DataChangedOncePerChangeNeverForANoOpAndAfterTheCall) {
     history->saveTranscription("keep", "en", 1);
     history->saveDictionaryEntry("a", "b");
+    history->finishWrites();
     DataChangedCounter counter;
     counter.reset();
 
@@ -255,6 +257,7 @@ TEST_F(HistoryServiceTest, DataChangedOncePerChangeNeverForANoOpAndAfterTheCall)
         SCOPED_TRACE(s.name);
         counter.reset();
         s.run();
+        history->finishWrites();
         EXPECT_EQ(counter.soFar(), 0) << "posted inside the call";
         EXPECT_EQ(counter.settled(), s.posts);
     }
@@ -423,12 +426,15 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     // A sync pull that fails half-way keeps the old collection: neither
     // emptied nor doubled.
     history->replaceAllDictionaryEntries({{"new1", "a"}, {"refused", "b"}});
+    history->finishWrites();
     QStringList triggers;
     for (const HistoryRecord& r : history->fetchDictionary())
         triggers << r.value("trigger").toString();
     EXPECT_EQ(triggers, QStringList({"old1", "old2"}));
     EXPECT_EQ(history->applyDictionary("old1 new1"), "x new1");
-    EXPECT_EQ(counter.settled(), 0);
+    // Listed while the writer tried it: the old one is listed again.
+    EXPECT_EQ(counter.settled(), 1);
+    counter.reset();
 
     // The store still works for what the trigger lets through; the refused
     // record does not hold it back.
