@@ -205,6 +205,8 @@ void quitApplication() {
     // Dictations kept in memory because the disk refused them get one last
     // chance: they are lost with the process.
     HistoryService::shared().writeUnsavedNow();
+    // And the retry queue's files still on their way to the disk.
+    if (RetryQueueService* queue = RetryQueueService::sharedIfMade()) queue->finishFileWrites();
     QCoreApplication::quit();
 }
 
