@@ -43,13 +43,14 @@ def wait_log(text, since, timeout=30):
 
 
 def stored(texts):
-    """How many of `texts` the store file holds (read as another program)."""
+    """How many of `texts` the store file holds (read as another program; the
+    app keeps a dictation with the space it pastes after it)."""
     db = sqlite3.connect(f"file:{store}?mode=ro", uri=True, timeout=10)
     try:
-        have = {row[0] for row in db.execute("SELECT text FROM transcriptions")}
+        have = {row[0].strip() for row in db.execute("SELECT text FROM transcriptions")}
     finally:
         db.close()
-    return sum(1 for t in texts if t in have)
+    return sum(1 for t in texts if t.strip() in have)
 
 
 pinger = main_ping.start(app_pid)
@@ -74,7 +75,7 @@ def dictate(text):
     up = key(False)
     done = field.wait_for(text, up, timeout=120)
     if done is None:
-        sys.exit(f"the text never arrived whole ({len(field.last())} of {len(text)} characters)")
+        sys.exit(f"the text never arrived whole: {field.last()!r}, not {text!r}")
     if not wait_log("show(idle)", since, timeout=120):
         sys.exit("the dictation never ended")
     time.sleep(0.5)
