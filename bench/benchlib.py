@@ -96,6 +96,15 @@ class Field:
             time.sleep(0.005)
         return None
 
+    def changed_to_length(self, length, since):
+        """When the field first held `length` characters (white space at the
+        ends aside) at or after `since`; None if it never did."""
+        with self.lock:
+            for at, contents in self.changes:
+                if len(contents.strip()) == length and at >= since:
+                    return at
+        return None
+
     def last(self):
         with self.lock:
             return self.changes[-1][1] if self.changes else ""

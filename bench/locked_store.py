@@ -75,20 +75,31 @@ def dictate(text):
     up = key(False)
     done = field.wait_for(text, up, timeout=120)
     if done is None:
-        sys.exit(f"the text never arrived whole: {field.last()!r}, not {text!r}")
+        # Pasted, but not as said (a paste that took too long may come through
+        # a poorer clipboard format): timed all the same, and counted.
+        done = field.changed_to_length(len(text.strip()), up)
+        if done is None:
+            sys.exit(f"the text never arrived: {field.last()!r}, not {text!r}")
+        garbled.append(field.last())
     if not wait_log("show(idle)", since, timeout=120):
         sys.exit("the dictation never ended")
     time.sleep(0.5)
     return (done - up) * 1000, pinger.longest(start, time.monotonic())
 
 
+garbled = []
+
+
 def report(what, runs):
     pastes = [p for p, _ in runs]
     stalls = [s for _, s in runs]
     print(f"{what}: key-up to the whole text median {statistics.median(pastes):.0f} ms "
-          f"(max {max(pastes):.0f}); main thread's longest stall median "
-          f"{statistics.median(stalls):.0f} ms, worst {max(stalls):.0f} ms over {len(runs)} "
-          f"dictations (goal 16 ms)", flush=True)
+          f"(max {max(pastes):.0f}; each {', '.join(f'{p:.0f}' for p in pastes)}); main "
+          f"thread's longest stall median {statistics.median(stalls):.0f} ms, worst "
+          f"{max(stalls):.0f} ms over {len(runs)} dictations (goal 16 ms)", flush=True)
+    if garbled:
+        print(f"  {len(garbled)} of them pasted not as said, e.g. {garbled[0]!r}", flush=True)
+        garbled.clear()
 
 
 texts = [f"{mixed_text(200)} free {i}" for i in range(RUNS)]

@@ -29,6 +29,7 @@
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
 #include "records/RetryQueueService.h"
+#include "records/TextExpansionService.h"
 #include "records/SyncService.h"
 #include "service/AuthService.h"
 #include "service/CrashHandler.h"
@@ -205,8 +206,9 @@ void quitApplication() {
     // Dictations kept in memory because the disk refused them get one last
     // chance: they are lost with the process.
     HistoryService::shared().writeUnsavedNow();
-    // And the retry queue's files still on their way to the disk.
+    // And the files still on their way to the disk.
     if (RetryQueueService* queue = RetryQueueService::sharedIfMade()) queue->finishFileWrites();
+    TextExpansionService::shared().finishFileWrites();
     QCoreApplication::quit();
 }
 
