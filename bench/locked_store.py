@@ -79,19 +79,21 @@ def dictate(text):
         # a poorer clipboard format): timed all the same, and counted.
         done = field.changed_to_length(len(text.strip()), up)
         if done is None:
-            sys.exit(f"the text never arrived: {field.last()!r}, not {text!r}")
-        garbled.append(field.last())
+            missing.append(text)
+        else:
+            garbled.append(field.last())
     if not wait_log("show(idle)", since, timeout=120):
         sys.exit("the dictation never ended")
     time.sleep(0.5)
-    return (done - up) * 1000, pinger.longest(start, time.monotonic())
+    return None if done is None else (done - up) * 1000, pinger.longest(start, time.monotonic())
 
 
 garbled = []
+missing = []
 
 
 def report(what, runs):
-    pastes = [p for p, _ in runs]
+    pastes = [p for p, _ in runs if p is not None] or [float("nan")]
     stalls = [s for _, s in runs]
     print(f"{what}: key-up to the whole text median {statistics.median(pastes):.0f} ms "
           f"(max {max(pastes):.0f}; each {', '.join(f'{p:.0f}' for p in pastes)}); main "
@@ -100,6 +102,9 @@ def report(what, runs):
     if garbled:
         print(f"  {len(garbled)} of them pasted not as said, e.g. {garbled[0]!r}", flush=True)
         garbled.clear()
+    if missing:
+        print(f"  {len(missing)} of them never pasted within 120 s", flush=True)
+        missing.clear()
 
 
 texts = [f"{mixed_text(200)} free {i}" for i in range(RUNS)]

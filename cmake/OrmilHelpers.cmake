@@ -73,12 +73,14 @@ endfunction()
 # generated source defining `const TextTable& function()` (declared in
 # `header`) in `target`.
 function(ormil_text_table target input function header)
+  # An optional fifth argument: the table's class (TextEntries for a table
+  # without Qt).
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   get_filename_component(_name ${input} NAME_WE)
   set(_output ${CMAKE_CURRENT_BINARY_DIR}/${_name}Data.cpp)
   add_custom_command(OUTPUT ${_output}
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/generate-texts
-            ${CMAKE_CURRENT_SOURCE_DIR}/${input} ${_output} ${function} ${header}
+            ${CMAKE_CURRENT_SOURCE_DIR}/${input} ${_output} ${function} ${header} ${ARGN}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${input} ${PROJECT_SOURCE_DIR}/scripts/generate-texts
     COMMENT "Generating ${function} from ${input}"
     VERBATIM)

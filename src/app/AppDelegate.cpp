@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSystemTrayIcon>
 #include <QUrl>
+#include <utility>
 
 #include "app/MenuBarIcon.h"
 #include "core/L10n.h"
@@ -54,7 +55,8 @@ AppDelegate* AppDelegate::shared() {
     return g_shared;
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments,
+                                                const QStringList& launchNotes) {
     ORMIL_ASSERT_MAIN_THREAD();
     // Only one copy runs by now: SingleInstance handed over or took over
     // before the application was set up.
@@ -62,6 +64,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     migrateTone();
     DebugLog::truncate();
     debugLog(QStringLiteral("[App] Ormil launching..."));
+    for (const QString& line : launchNotes) debugLog(line);
     // Earlier editors kept the saved prompts as text, which the account's
     // settings synchronisation never read.
     SavedPrompts::convertStoredText(*m_c.settings);
@@ -96,6 +99,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (m_c.clipboardHistoryStart) m_c.clipboardHistoryStart();
     if (m_c.textExpansionStart) m_c.textExpansionStart();
     if (m_c.checkForUpdatesAfterDelay) m_c.checkForUpdatesAfterDelay(5);
+    if (DictationCommand::fromArguments(arguments)) {
+        debugLog(QStringLiteral(
+            "[App] Launched with a dictation command — no window until the next launch"));
+        m_startupWindowPending = true;
+        return;
+    }
     showStartupWindowIfNeeded();
 }
 
@@ -188,7 +197,7 @@ void AppDelegate::requestPermissions() {
                                                             : QStringLiteral("NOT GRANTED")));
 }
 
-void AppDelegate::showStartupWindowIfNeeded() {
+bool AppDelegate::showStartupWindowIfNeeded() {
     ORMIL_ASSERT_MAIN_THREAD();
     SettingsStore& s = *m_c.settings;
     const bool hasSeenStartupWindow = s.boolean(SettingsKeys::hasSeenStartupWindow);
@@ -196,19 +205,20 @@ void AppDelegate::showStartupWindowIfNeeded() {
         debugLog(QStringLiteral("[App] Не авторизован — показываем окно входа"));
         if (m_c.showLoginWindow) m_c.showLoginWindow();
         s.set(SettingsKeys::hasSeenStartupWindow, true);
-        return;
+        return true;
     }
     if (!s.contains(SettingsKeys::openWindowOnLaunch)) s.set(SettingsKeys::openWindowOnLaunch, true);
     if (!s.boolean(SettingsKeys::hasSeenOnboarding)) {
         debugLog(QStringLiteral("[App] Первый запуск — показываем онбординг"));
         if (m_c.showOnboardingWindow) m_c.showOnboardingWindow();
     } else if (!s.boolean(SettingsKeys::openWindowOnLaunch) && hasSeenStartupWindow) {
-        return;
+        return false;
     } else {
         debugLog(QStringLiteral("[App] Открываем главное окно при запуске"));
         if (m_c.openMainWindow) m_c.openMainWindow();
     }
     s.set(SettingsKeys::hasSeenStartupWindow, true);
+    return true;
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
@@ -243,7 +253,11 @@ void AppDelegate::handleHandOver(const QStringList& arguments) {
     ORMIL_ASSERT_MAIN_THREAD();
     const bool sawCommand = handleCommandArguments(arguments);
     const bool sawLink = handleURLArguments(arguments);
-    if (!sawCommand && !sawLink) applicationShouldHandleReopen();
+    if (sawCommand || sawLink) return;
+    // The first plain launch after one that carried a command gets the
+    // start-up window that launch left; the user asked for a window either way.
+    if (std::exchange(m_startupWindowPending, false) && showStartupWindowIfNeeded()) return;
+    applicationShouldHandleReopen();
 }
 
 bool AppDelegate::handleCommandArguments(const QStringList& arguments) {

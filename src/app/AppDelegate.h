@@ -82,8 +82,13 @@ public:
     // The one delegate once launching has begun; null before and after.
     static AppDelegate* shared();
 
-    // The launch sequence; runs once.
-    void applicationDidFinishLaunching();
+    // The launch sequence; runs once. A launch that carries a dictation
+    // command (a desktop's key with no copy running) opens no window of its
+    // own, so that the text reaches the window that has the focus: the
+    // start-up window waits for the next plain launch. `launchNotes`: what
+    // the launch logged of the copy it found before the log was emptied.
+    void applicationDidFinishLaunching(const QStringList& arguments = {},
+                                       const QStringList& launchNotes = {});
     // The user asked for the running application again (a plain second
     // launch). Always true.
     bool applicationShouldHandleReopen();
@@ -99,7 +104,8 @@ public:
 
     void rebuildMenu();
     void requestPermissions();
-    void showStartupWindowIfNeeded();
+    // Whether it opened a window.
+    bool showStartupWindowIfNeeded();
     void setupFirstLaunchDefaults();
 
     StatusMenu* statusMenu() const { return m_menu.get(); }
@@ -113,4 +119,6 @@ private:
     Collaborators m_c;
     std::unique_ptr<StatusMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    // The launch carried a command and left the start-up window for later.
+    bool m_startupWindowPending = false;
 };

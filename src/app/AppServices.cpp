@@ -11,7 +11,6 @@
 #include "app/RemovableMedia.h"
 #include "app/ServiceWiring.h"
 #include "app/UpdateService.h"
-#include "core/AppState.h"
 #include "core/L10n.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
@@ -21,7 +20,6 @@
 #include "platform/Threading.h"
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/TerminationSignals.h"
-#include "service/AuthService.h"
 
 namespace {
 
@@ -30,8 +28,10 @@ SessionPlatform::Needs platformNeeds() {
     SessionPlatform::Needs needs;
     needs.settings = &SettingsStore::shared();
     needs.clock = &Clock::system();
-    needs.pasteNoticeTitle = L10n::remotePasteTitle();
-    needs.pasteNoticeBody = L10n::keysNotAllowedHint();
+    // Read when the notice is shown: the first launch sets the interface
+    // language only after the back ends are chosen.
+    needs.pasteNoticeTitle = [] { return L10n::remotePasteTitle(); };
+    needs.pasteNoticeBody = [] { return L10n::keysNotAllowedHint(); };
     needs.shortcuts = Wiring::desktopShortcuts;
     needs.shortcutsFailed = [](bool refused) {
         if (refused)
@@ -86,8 +86,6 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
     const SessionBackends backends = SessionBackends::choose(session);
     SessionBackends::setCurrent(backends);
     platform->installAtLaunch(backends, platformNeeds());
-    AuthService::installAsTokenReader();
-    AppState::shared().loadAuthState();
 
     // Made before the services that read WindowOpener::shared().
     AppWindows windows(Wiring::windowCollaborators());
@@ -102,14 +100,8 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
     });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handleHandOver);
-    delegate.applicationDidFinishLaunching();
+    delegate.applicationDidFinishLaunching(arguments, instance.launchNotes());
     delegate.handleURLArguments(arguments);
     delegate.handleCommandArguments(arguments);
-    const int code = app.exec();
-    // Requests still running on the worker pool use process-wide services;
-    // let them end before those are destroyed.
-    waitForAsyncWork(3000);
-    // Settings changed up to the end (by the quit itself too) reach the file.
-    SettingsStore::shared().flush();
-    return code;
+    return Wiring::endRun(app.exec());
 }

@@ -212,6 +212,8 @@ void setUpHotkeys() {
         if (WindowOpener* windows = WindowOpener::shared()) windows->openEditorWindow();
     };
     hotkeys.setCollaborators(std::move(c));
+    // The start tone must sound at the press, the first one too.
+    SoundService::shared().prepare();
     // At the cap, or when it breaks off, the recorder ends the recording
     // alone; the hotkeys must give the volume back and let the next press
     // start a new one.

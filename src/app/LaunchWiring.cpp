@@ -1,10 +1,14 @@
 #include "app/LaunchWiring.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
-#include <thread>
+#include <chrono>
+#include <stop_token>
 
 #include "app/DictationWiring.h"
+#include "app/RemovableMedia.h"
 #include "app/ServiceWiring.h"
 #include "app/UpdateService.h"
 #include "core/AppState.h"
@@ -24,16 +28,21 @@
 #include "platform/Notifier.h"
 #include "platform/Pasteboard.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/SessionPlatform.h"
 #include "platform/SettingsStore.h"
+#include "platform/Threading.h"
+#include "platform/linux/Autostart.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
 #include "records/RetryQueueService.h"
 #include "records/TextExpansionService.h"
 #include "records/SyncService.h"
+#include "records/TextExpansionService.h"
 #include "service/AuthService.h"
 #include "service/CrashHandler.h"
 #include "service/ErrorReportService.h"
+#include "service/HttpClient.h"
 #include "windows/OnboardingView.h"
 
 namespace Wiring {
@@ -47,24 +56,40 @@ StatusMenu::Hotkeys currentHotkeys() {
             {h.pasteLastKeyCode(), h.pasteLastModifiers(), h.pasteLastIsModifierOnly()}};
 }
 
+// A whole-file write cut off by a kill leaves a full copy of the new
+// content beside the file (the settings' copy holds the tokens): none
+// outlives the run that made it. The private temporary folder is emptied
+// with the recordings below.
+void removeUnfinishedWrites() {
+    int removed = 0;
+    for (const QString& file :
+         {SettingsStore::shared().filePath(), retryQueue().queueFilePath(),
+          TextExpansionService::defaultFilePath(), ErrorReportService::defaultQueueFile(),
+          Autostart::entryPath(), RemovableMedia::desktopEntryPath()})
+        removed += SafeFile::removeLeftovers(file);
+    if (removed > 0)
+        debugLog(QStringLiteral("[App] Removed %1 unfinished file writes of an earlier run")
+                     .arg(removed));
+}
+
 // Recordings are made in the private temporary folder; earlier versions
 // left theirs in the system's.
 void adoptLeftovers() {
+    removeUnfinishedWrites();
     const SettingsStore& s = SettingsStore::shared();
     const QString temp = PrivateFiles::temporaryDirectory();
     retryQueue().adoptLeftovers({temp, QDir::tempPath()},
                                 s.stringOrDefault(SettingsKeys::recognitionLanguage),
-                                s.string(SettingsKeys::provider).value_or("openai"),
+                                s.stringOrDefault(SettingsKeys::provider),
                                 s.stringOrDefault(SettingsKeys::toneStyle), temp);
 }
 
-// The start-up translation of the tone prompts; asked to stop at quit and
-// never joined, so quitting does not wait for the network. Never freed
-// either: a jthread joins when it is destroyed, at exit.
+// The start-up translation of the tone prompts, on the worker pool; asked
+// to stop at quit, where the end of the run cuts its request short.
 void warmUpTonePrompts() {
-    static auto* warmUp =
-        new std::jthread([](std::stop_token stop) { BuiltinTonePromptStore::warmUp(stop); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { warmUp->request_stop(); });
+    static auto* stop = new std::stop_source;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { stop->request_stop(); });
+    runAsync([token = stop->get_token()] { BuiltinTonePromptStore::warmUp(token); });
 }
 
 // Made after the first-launch defaults: the hotkeys read their shortcuts
@@ -132,7 +157,9 @@ AppWindows::Collaborators windowCollaborators() {
     c.settings = &SettingsStore::shared();
     c.appState = &AppState::shared();
     c.clock = &Clock::system();
-    c.pasteboard = &Pasteboard::shared();
+    // The windows are made before the launch settles the session's
+    // clipboard (wlroots): they use whichever it is when they act.
+    c.pasteboard = &Pasteboard::forwarding();
     c.inputAccess = &InputAccess::shared();
     c.notifications = &NotificationCenter::shared();
     c.overlay = &OverlayControl::forwarding();
@@ -199,17 +226,50 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     return c;
 }
 
+namespace {
+
+// The stores write on threads of their own: what is still on its way to the
+// disk is written before the process ends, and dictations kept in memory
+// because the disk refused them get one last chance (they are lost with
+// the process).
+void finishStoreWrites() {
+    HistoryService::shared().writeUnsavedNow();
+    if (RetryQueueService* queue = RetryQueueService::sharedIfMade()) queue->finishFileWrites();
+    TextExpansionService::shared().finishFileWrites();
+}
+
+}  // namespace
+
 void quitApplication() {
     // An X11 clipboard dies with its owner: put back what a paste borrowed
     // before leaving.
     KeyboardSimulator::shared().finishPendingRestore();
-    // Dictations kept in memory because the disk refused them get one last
-    // chance: they are lost with the process.
-    HistoryService::shared().writeUnsavedNow();
-    // And the files still on their way to the disk.
-    if (RetryQueueService* queue = RetryQueueService::sharedIfMade()) queue->finishFileWrites();
-    TextExpansionService::shared().finishFileWrites();
+    finishStoreWrites();
     QCoreApplication::quit();
+}
+
+int endRun(int exitCode) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    // Work under way gets a while to end by itself (an answer on its way
+    // is still kept); then its requests are cut short, which ends it.
+    constexpr int kGraceMs = 3000;
+    constexpr int kCancelledMs = 2000;
+    const bool ended =
+        BackgroundWork::finish(kGraceMs, kCancelledMs, [] { HttpClient::shared().shutDown(); });
+    // A dictation kept during the quit, and what it changed on its way.
+    finishStoreWrites();
+    SettingsStore::shared().flush();
+    const auto waited = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    if (ended) {
+        if (waited >= 100)
+            debugLog(QStringLiteral("[App] Background work ended in %1 ms").arg(waited));
+        return exitCode;
+    }
+    // Nothing is destroyed under a worker that still runs.
+    debugLog(
+        QStringLiteral("[App] Background work still running after %1 ms — ending now").arg(waited));
+    ::_exit(exitCode);
 }
 
 }  // namespace Wiring

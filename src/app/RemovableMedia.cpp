@@ -103,10 +103,14 @@ bool shouldQuitForMount(const QString& mountPoint, const QString& ownBundle,
            !isOnMedia(ownBundle, roots);
 }
 
+QString desktopEntryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/applications/ormil.desktop");
+}
+
 void writeDesktopEntry(const QString& installedPath) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/applications");
-    QDir().mkpath(folder);
+    const QString entry = desktopEntryPath();
+    QDir().mkpath(QFileInfo(entry).path());
     // Exec quotes the path: the desktop entry format splits on spaces.
     QString exec = installedPath + QStringLiteral("/bin/ormil");
     exec.replace('\\', QLatin1String("\\\\"))
@@ -125,7 +129,7 @@ void writeDesktopEntry(const QString& installedPath) {
                              "MimeType=x-scheme-handler/ormil;\n"
                              "StartupWMClass=ormil\n")
                              .arg(exec, installedPath + QStringLiteral("/share/icons/ormil.svg"));
-    if (!SafeFile::replace(folder + QStringLiteral("/ormil.desktop"), text.toUtf8(), 0644)) return;
+    if (!SafeFile::replace(entry, text.toUtf8(), 0644)) return;
     if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
         QProcess::execute(QStringLiteral("xdg-mime"),
                           {QStringLiteral("default"), QStringLiteral("ormil.desktop"),

@@ -41,6 +41,8 @@ bool shouldQuitForMount(const QString& mountPoint, const QString& ownBundle,
 // The desktop entry of an installation: ormil.desktop in the user's
 // applications folder, the handler of ormil links.
 void writeDesktopEntry(const QString& installedPath);
+// Where writeDesktopEntry() writes.
+QString desktopEntryPath();
 
 }  // namespace RemovableMedia
 

@@ -45,6 +45,14 @@ void wireAccount() {
         return new AuthService(SettingsStore::shared(), secrets, send, ServiceConfig::apiBase(),
                                ServiceConfig::authBase());
     });
+    // The shared state is signed in from its making when a token is stored:
+    // it reads through the account's token storage, which it cannot be made
+    // without.
+    AppState::wireShared([] {
+        return new AppState(SettingsStore::shared(), [](const QString& key) {
+            return AuthService::shared().readToken(key);
+        });
+    });
     ErrorReportService::wireShared([] {
         return new ErrorReportService(
             SettingsStore::shared(), Clock::system(),

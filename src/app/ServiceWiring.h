@@ -4,7 +4,7 @@
 // collaborators here, at its first use, never from other singletons of its
 // own choosing.
 namespace Wiring {
-// Installs the makers of the account, error-report, file-transcription,
+// Installs the makers of the shared state, the account, error-report, file-transcription,
 // update and text-expansion services, the transcription client's and the
 // tone prompts' collaborators. Call once, before any of them is used.
 void wireServices();

@@ -130,9 +130,7 @@ void StatusMenu::rebuildMenu() {
                     QStringLiteral(" (") + (toggle ? L10n::toggleRecord() : L10n::pushToTalk()) +
                     QStringLiteral(")"));
     if (keys.translate.keyCode >= 0) {
-        const QString target = settings.isString(SettingsKeys::translateTargetLanguage)
-                                   ? *settings.string(SettingsKeys::translateTargetLanguage)
-                                   : QStringLiteral("en");
+        const QString target = settings.stringOrDefault(SettingsKeys::translateTargetLanguage);
         addDisabled(m_menu,
                     L10n::translateHotkey() + QStringLiteral(": ") +
                         HotkeyService::displayName(keys.translate.keyCode, keys.translate.modifiers,

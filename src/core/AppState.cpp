@@ -2,26 +2,25 @@
 
 #include <QCoreApplication>
 
+#include "platform/Required.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedInstance.h"
 
 namespace {
-TokenReader& defaultReader() {
-    static TokenReader reader;
-    return reader;
-}
-}  // namespace
-
-void AppState::setDefaultTokenReader(TokenReader reader) {
-    defaultReader() = std::move(reader);
+SharedInstance<AppState> g_shared("AppState");
 }
 
 AppState& AppState::shared() {
-    static AppState* instance = new AppState(SettingsStore::shared(), defaultReader());
-    return *instance;
+    return g_shared.get();
+}
+
+void AppState::wireShared(std::function<AppState*()> make) {
+    g_shared.install(std::move(make));
 }
 
 AppState::AppState(SettingsStore& settings, TokenReader tokenReader)
     : m_settings(settings), m_tokenReader(std::move(tokenReader)) {
+    requireCollaborator(m_tokenReader, "AppState", "tokenReader");
     if (QCoreApplication* app = QCoreApplication::instance()) {
         if (thread() != app->thread()) moveToThread(app->thread());
     }
@@ -46,7 +45,6 @@ void AppState::applyFileLimits(const FileLimits& limits) {
 }
 
 void AppState::loadAuthState() {
-    if (!m_tokenReader) return;
     const TokenReadResult r = m_tokenReader(QStringLiteral("access_token"));
     if ((r.token && !r.token->isEmpty()) || r.status == -25308) setIsAuthenticated(true);
 }

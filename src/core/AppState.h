@@ -32,11 +32,14 @@ struct FileLimits {
 class AppState : public QObject {
     Q_OBJECT
 public:
+    // The process-wide state, made at its first use as the application
+    // wired it: a use before the wiring throws.
     static AppState& shared();
-    // The token store that shared() asks at creation (the account service
-    // registers itself here at start-up).
-    static void setDefaultTokenReader(TokenReader reader);
+    static void wireShared(std::function<AppState*()> make);
 
+    // tokenReader is required (std::invalid_argument without it): the state
+    // asks it for the stored sign-in when it is made, so a state made
+    // before the account is reachable cannot exist.
     AppState(SettingsStore& settings, TokenReader tokenReader);
 
     ORMIL_PUBLISHED(bool, isRecording, setIsRecording, false);

@@ -1,9 +1,8 @@
 #include "core/L10n.h"
 
-#include <QJsonValue>
-
 #include "core/L10nTexts.h"
 #include "core/TextTable.h"
+#include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -33,8 +32,7 @@ QString filled(const QString& text, const QStringList& args) {
 }  // namespace
 
 QString L10n::currentLanguage() {
-    const QJsonValue v = SettingsStore::shared().value(SettingsKeys::interfaceLanguage);
-    return v.isString() ? v.toString() : QStringLiteral("en");
+    return SettingsStore::shared().stringOrDefault(SettingsKeys::interfaceLanguage);
 }
 
 QString L10n::t(Table table) {
@@ -80,7 +78,6 @@ ORMIL_TEXT(settingsNotSavedText)
 ORMIL_TEXT(desktopShortcutCaption)
 ORMIL_TEXT(desktopShortcutNotBound)
 ORMIL_TEXT(loneModifierWayland)
-ORMIL_TEXT(loneModifierSubstitute)
 ORMIL_TEXT(hotkeyCommandsCaption)
 ORMIL_TEXT(hotkeyNotOnThisDesktop)
 ORMIL_TEXT(voiceToText)
@@ -360,4 +357,14 @@ QString L10n::nWords(int count) {
 
 QString L10n::longRecordingWarning(int minutes) {
     return filled(lookup(QStringLiteral("longRecordingWarning")), {QString::number(minutes)});
+}
+
+QString L10n::loneModifierSubstitute(const QString& key, const QString& offered,
+                                     quint64 modifierFlag) {
+    const char* chord = "loneModifierChordAlt";
+    if (modifierFlag == KeyFlags::control) chord = "loneModifierChordCtrl";
+    if (modifierFlag == KeyFlags::shift) chord = "loneModifierChordShift";
+    if (modifierFlag == KeyFlags::command) chord = "loneModifierChordSuper";
+    return filled(lookup(QStringLiteral("loneModifierSubstitute")),
+                  {key, offered, lookup(QString::fromLatin1(chord))});
 }

@@ -41,7 +41,6 @@ public:
     static QString desktopShortcutCaption();
     static QString desktopShortcutNotBound();
     static QString loneModifierWayland();
-    static QString loneModifierSubstitute();
     static QString hotkeyCommandsCaption();
     static QString hotkeyNotOnThisDesktop();
     static QString voiceToText();
@@ -282,6 +281,11 @@ public:
     static QString filesTooLarge(int limitMb);
     static QString nWords(int count);
     static QString longRecordingWarning(int minutes);
+    // The desktop cannot bind `key`, a modifier held alone (its KeyFlags bit
+    // `modifierFlag`), and was offered `offered`; the example chord it would
+    // take is one of that modifier's.
+    static QString loneModifierSubstitute(const QString& key, const QString& offered,
+                                          quint64 modifierFlag);
 
 private:
     // Fills %1, %2 of the table picked for the current language.

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "launch/FlatJson.h"
+#include "launch/FrontTexts.h"
 #include "launch/HandOverLink.h"
 #include "launch/Sha256.h"
+#include "launch/TextEntries.h"
 
 namespace CommandFront {
 namespace {
@@ -64,6 +68,75 @@ bool onlyDictationCommands(const std::vector<std::string>& arguments) {
     });
 }
 
+namespace {
+
+// The text of `key` with %1, %2 filled in.
+std::string text(const char* key, const Language& language,
+                 const std::vector<std::string>& args = {}) {
+    std::string out = frontTexts().utf8(key, language());
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const size_t at = out.find(mark); at != std::string::npos)
+            out.replace(at, mark.size(), args[i]);
+    }
+    return out;
+}
+
+bool isStop(const std::string& command) {
+    return command == "--stop-dictation" || command == "--stop-translation";
+}
+
+}  // namespace
+
+bool mayStartTheApplication(const std::vector<std::string>& arguments) {
+    return onlyDictationCommands(arguments) && !isStop(arguments.front());
+}
+
+std::optional<Answer> answerOptions(const std::vector<std::string>& arguments,
+                                    const std::string& version, const Language& language) {
+    const auto& commands = dictationCommands();
+    for (const std::string& a : arguments) {
+        if (a == "--help" || a == "-h") return Answer{0, text("usage", language), {}};
+        if (a == "--version") return Answer{0, "Ormil " + version + "\n", {}};
+        // Links and words pass; a lone "-" is no option either.
+        if (a.size() < 2 || a[0] != '-') continue;
+        if (std::find(commands.begin(), commands.end(), a) != commands.end()) continue;
+        return Answer{2, {}, text("unknownOption", language, {a})};
+    }
+    return std::nullopt;
+}
+
+std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
+                                        const std::vector<std::string>& arguments,
+                                        const Language& language) {
+    using HandOver::FrontContact;
+    if (!onlyDictationCommands(arguments)) return std::nullopt;
+    const std::string& command = arguments.front();
+    if (found == FrontContact::silent)
+        return Answer{1,
+                      {},
+                      text("noAnswer", language,
+                           {std::to_string(HandOver::commandAnswerTimeoutMs / 1000), command})};
+    if (found == FrontContact::none && !mayStartTheApplication(arguments))
+        return Answer{0, {}, text("notRunning", language, {command})};
+    return std::nullopt;
+}
+
+std::string interfaceLanguage() {
+    // Where the application keeps its settings (SettingsStore).
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') config = environment("HOME") + "/.config";
+    std::FILE* file = std::fopen((config + "/Ormil/settings.json").c_str(), "rbe");
+    if (!file) return "en";
+    std::string content;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) content.append(chunk, n);
+    std::fclose(file);
+    const auto settings = FlatJson::parseObject(content);
+    const std::string language = settings ? FlatJson::stringOf(*settings, "interfaceLanguage") : "";
+    return language.empty() ? "en" : language;
+}
+
 std::string executablePath() {
     char resolved[PATH_MAX];
     if (::realpath("/proc/self/exe", resolved)) return resolved;
@@ -103,14 +176,20 @@ std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std
 Contact handOver(const std::string& socketPath, const Identity& self,
                  const std::vector<std::string>& arguments, int timeoutMs) {
     using HandOver::FrontContact;
+    using Steady = std::chrono::steady_clock;
     HandOverLink socket;
+    const auto start = Steady::now();
     if (!socket.connectTo(socketPath, timeoutMs)) return {FrontContact::none, {}};
-    const auto readObject = [&]() -> std::optional<FlatJson::Object> {
-        const auto line = socket.readLine(timeoutMs);
+    const auto readObject = [&](int waitMs) -> std::optional<FlatJson::Object> {
+        const auto line = socket.readLine(waitMs);
         if (!line) return std::nullopt;
         return FlatJson::parseObject(*line);
     };
-    const auto hello = readObject();
+    // A full backlog is a copy that does not accept: its time to connect
+    // counts against its hello.
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+    const auto hello = readObject(int(std::max<long long>(0, timeoutMs - spent)));
     if (!hello) return {FrontContact::silent, {}};
     const long long pid = FlatJson::integerOf(*hello, HandOver::pidKey);
     if (pid <= 0 || pid == self.pid) return {FrontContact::none, {}};
@@ -129,7 +208,7 @@ Contact handOver(const std::string& socketPath, const Identity& self,
     // The copy answered: it is alive, and stays whatever it says. Its answer
     // is read even when it stopped taking the line half-way.
     socket.write(line, timeoutMs);
-    const auto answer = readObject();
+    const auto answer = readObject(timeoutMs);
     if (answer && FlatJson::booleanOf(*answer, HandOver::okKey, true))
         return {FrontContact::handedOver, {}};
     if (!answer) return {FrontContact::refused, std::nullopt};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,38 @@ namespace CommandFront {
 const std::vector<std::string>& dictationCommands();
 // Whether the launch carries nothing but dictation commands.
 bool onlyDictationCommands(const std::vector<std::string>& arguments);
+
+// Whether a launch of these dictation commands starts the application when
+// no copy runs (a start or a toggle; a stop has nothing to stop).
+bool mayStartTheApplication(const std::vector<std::string>& arguments);
+
+// What the front says and the status it exits with, settling a launch
+// without the application.
+struct Answer {
+    int status = 0;
+    std::string out;  // for stdout
+    std::string err;  // for stderr
+};
+// The interface language the answers are in ("ru"), asked only when there
+// is something to say.
+using Language = std::function<std::string()>;
+// The user's interface language as the application has it (its settings
+// file), English when none is set.
+std::string interfaceLanguage();
+
+// The options the front answers itself, whatever else the launch carries:
+// the usage (--help, -h) and the version, or an option nobody knows (a typo
+// in a key binding must not start the application or raise its window).
+// Nothing for a launch of commands, links or plain words.
+std::optional<Answer> answerOptions(const std::vector<std::string>& arguments,
+                                    const std::string& version, const Language& language);
+// A launch of dictation commands that no copy took (`found`): a silent copy
+// keeps the socket and the command is dropped, a stop with nothing running has
+// nothing to stop. Nothing when the application should start and carry the
+// command out.
+std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
+                                        const std::vector<std::string>& arguments,
+                                        const Language& language);
 
 // This executable's canonical path, or "/proc/self/exe" when it has none, as
 // the application names its installation.
@@ -46,9 +79,10 @@ struct Contact {
 };
 
 // Offers `arguments` to the copy on `socketPath`, waiting at most
-// `timeoutMs` for each step.
+// `timeoutMs` for its hello (the connection included) and as long again for
+// its answer.
 Contact handOver(const std::string& socketPath, const Identity& self,
                  const std::vector<std::string>& arguments,
-                 int timeoutMs = HandOver::answerTimeoutMs);
+                 int timeoutMs = HandOver::commandAnswerTimeoutMs);
 
 }  // namespace CommandFront

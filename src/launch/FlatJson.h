@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,5 +41,8 @@ std::string quoted(std::string_view text);
 
 // Whether `text` is valid UTF-8.
 bool isUtf8(std::string_view text);
+
+// Appends the UTF-8 bytes of the code point `code`.
+void appendUtf8(std::string& out, std::uint32_t code);
 
 }  // namespace FlatJson

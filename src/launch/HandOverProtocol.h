@@ -21,12 +21,20 @@ inline constexpr const char* errorKey = "error";
 
 // Longest line a side reads; a local peer has no reason to send more.
 inline constexpr long long maxLine = 256 * 1024;
-// How long a launch waits for the running copy to answer. A copy whose main
-// thread is busy for a few seconds (waiting on a slow clipboard owner, or
-// starting up on a loaded machine) is alive: a launch that gave up on it
-// sooner would take the socket over and leave two copies running, its
-// command lost.
+// How long a launch waits for the running copy to answer before it takes the
+// copy for silent (and, unless it carries only dictation commands, asks it to
+// quit). A copy whose main thread is busy for a few seconds (waiting on a
+// slow clipboard owner, or starting up on a loaded machine) is alive and must
+// not be ended for it.
 inline constexpr int answerTimeoutMs = 10000;
+// How long a launch of dictation commands (a key binding) waits for the
+// running copy to say hello before giving up. It never takes the socket over:
+// a key press must not leave a second copy behind, nor run its command late
+// in a copy that resumes, so it waits only as long as a user waits for a key.
+inline constexpr int commandAnswerTimeoutMs = 3000;
+// How long a launch waits for a copy that is starting (StartLock) to come to
+// the point where it answers on the socket.
+inline constexpr int startWaitMs = 10000;
 // While the listening socket's backlog is full, a connection is tried again
 // this often until the answer time is up.
 inline constexpr int connectRetryMs = 10;

@@ -14,6 +14,7 @@
 #include "mainwindow/SettingsLayout.h"
 #include "pipeline/HotkeyService.h"
 #include "platform/DebugLog.h"
+#include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
 #include "platform/linux/GlobalShortcutsPortal.h"
 #include "ui/Badge.h"
@@ -188,22 +189,15 @@ void SettingsKeysTab::refresh() {
                      h->isRecordingPasteLastHotkey(), false, h->pasteLastKeyCode(),
                      h->pasteLastModifiers(), h->pasteLastIsModifierOnly(), false);
         if (m_context.desktopShortcuts && !byCommands) {
-            showDesktopShortcut(
-                m_dictation, QStringLiteral("dictation"), L10n::pressAndHold(),
-                HotkeyService::displayName(h->currentKeyCode(), h->currentModifiers(),
-                                           h->currentIsModifierOnly()),
-                h->currentIsModifierOnly() && h->currentModifiers() == 0);
-            showDesktopShortcut(
-                m_translate, QStringLiteral("translation"), L10n::translateHotkeyDesc(),
-                HotkeyService::displayName(h->translateKeyCode(), h->translateModifiers(),
-                                           h->translateIsModifierOnly()),
-                h->translateKeyCode() >= 0 && h->translateIsModifierOnly() &&
-                    h->translateModifiers() == 0);
-            showDesktopShortcut(
-                m_pasteLast, QStringLiteral("paste-last"), L10n::pasteLastHotkeyDesc(),
-                HotkeyService::displayName(h->pasteLastKeyCode(), h->pasteLastModifiers(),
-                                           h->pasteLastIsModifierOnly()),
-                h->pasteLastIsModifierOnly() && h->pasteLastModifiers() == 0);
+            showDesktopShortcut(m_dictation, QStringLiteral("dictation"), L10n::pressAndHold(),
+                                h->currentKeyCode(), h->currentModifiers(),
+                                h->currentIsModifierOnly());
+            showDesktopShortcut(m_translate, QStringLiteral("translation"),
+                                L10n::translateHotkeyDesc(), h->translateKeyCode(),
+                                h->translateModifiers(), h->translateIsModifierOnly());
+            showDesktopShortcut(m_pasteLast, QStringLiteral("paste-last"),
+                                L10n::pasteLastHotkeyDesc(), h->pasteLastKeyCode(),
+                                h->pasteLastModifiers(), h->pasteLastIsModifierOnly());
         }
     }
     for (Group* g : {&m_dictation, &m_translate, &m_pasteLast}) {
@@ -233,8 +227,7 @@ void SettingsKeysTab::refresh() {
 
     {
         const QSignalBlocker blocker(m_openWindow);
-        m_openWindow->setChecked(
-            SettingsBinding::boolean(store, SettingsKeys::openWindowOnLaunch));
+        m_openWindow->setChecked(SettingsBinding::boolean(store, SettingsKeys::openWindowOnLaunch));
     }
     Texts::set(m_openWindow, L10n::openWindowOnLaunch());
     Texts::set(m_openWindowCaption, L10n::openWindowOnLaunchDesc());
@@ -248,7 +241,8 @@ void SettingsKeysTab::refresh() {
     for (const Group* g : {&m_dictation, &m_translate, &m_pasteLast}) {
         for (QPushButton* button : {g->change, g->reset}) {
             if (!button) continue;
-            Texts::setAccessibleName(button, button->text() + QStringLiteral(", ") + g->box->title());
+            Texts::setAccessibleName(button,
+                                     button->text() + QStringLiteral(", ") + g->box->title());
             if (button->accessibleDescription() != g->badge->text())
                 button->setAccessibleDescription(g->badge->text());
         }
@@ -286,7 +280,9 @@ void SettingsKeysTab::refreshGroup(Group& g, const QString& title, const QString
 }
 
 void SettingsKeysTab::showDesktopShortcut(Group& g, const QString& id, const QString& caption,
-                                          const QString& storedName, bool loneModifier) {
+                                          qint64 keyCode, quint64 modifiers, bool modifierOnly) {
+    const QString storedName = HotkeyService::displayName(keyCode, modifiers, modifierOnly);
+    const bool loneModifier = keyCode >= 0 && modifierOnly && modifiers == 0;
     // The desktop binds the key and tells what it bound; the stored key was
     // only its suggestion.
     const QMap<QString, QString> bound = m_context.desktopShortcuts->boundTriggers();
@@ -305,7 +301,8 @@ void SettingsKeysTab::showDesktopShortcut(Group& g, const QString& id, const QSt
         g.badge, isBound ? palette().color(QPalette::WindowText) : Colors::secondary(palette()));
     QString text = caption + QLatin1Char('\n') + L10n::desktopShortcutCaption();
     if (!substitute.isEmpty())
-        text += QLatin1Char('\n') + L10n::loneModifierSubstitute().arg(storedName, substitute);
+        text += QLatin1Char('\n') + L10n::loneModifierSubstitute(storedName, substitute,
+                                                                 KeyCodes::modifierFlag(keyCode));
     else if (loneModifier)
         text += QLatin1Char('\n') + L10n::loneModifierWayland();
     Texts::set(g.caption, text);

@@ -41,8 +41,8 @@ private:
 
     // On a Wayland session: what the desktop bound for the shortcut `id`.
     // storedName: the key the desktop was asked for.
-    void showDesktopShortcut(Group& g, const QString& id, const QString& caption,
-                             const QString& storedName, bool loneModifier);
+    void showDesktopShortcut(Group& g, const QString& id, const QString& caption, qint64 keyCode,
+                             quint64 modifiers, bool modifierOnly);
     // Where the desktop lets no application hear keys: the commands a key of
     // the desktop's own settings runs instead (none for paste-last).
     void showCommands(Group& g, const QString& caption, const QStringList& commands);

@@ -151,16 +151,17 @@ std::shared_ptr<LiveRecording> AudioRecorderService::makeLiveRecording(bool tran
     const SettingsStore& s = *m_c.settings;
     LiveRecording::Options options;
     options.opusBitrate = AudioFormat::opusBitrate(s);
-    options.language =
-        s.stringOrDefault(SettingsKeys::recognitionLanguage);
-    options.provider = s.string(SettingsKeys::provider).value_or(QStringLiteral("openai"));
+    options.language = s.stringOrDefault(SettingsKeys::recognitionLanguage);
+    options.provider = s.stringOrDefault(SettingsKeys::provider);
     // The translate key was pressed before the recording started: every
     // window of this recording is translated.
     options.translate = translate;
     if (translate) {
-        const QString target =
-            s.string(SettingsKeys::translateTargetLanguage).value_or(QString());
-        options.translateTo = target.isEmpty() ? QStringLiteral("en") : target;
+        // An empty target reads as the default too.
+        const QString target = s.stringOrDefault(SettingsKeys::translateTargetLanguage);
+        options.translateTo = target.isEmpty()
+                                  ? SettingsKeys::translateTargetLanguage.defaultValue().toString()
+                                  : target;
     }
     options.normalization = !(s.isBool(SettingsKeys::audioNormalization) &&
                               !s.boolean(SettingsKeys::audioNormalization));

@@ -121,8 +121,7 @@ void BuiltinTonePromptStore::setCachedTranslation(const QString& translation, co
 void BuiltinTonePromptStore::warmUp(std::stop_token stop) {
     const Collaborators c = collaborators();
     Clock& clock = c.clock ? *c.clock : Clock::system();
-    clock.sleep(2.0);
-    if (stop.stop_requested()) return;
+    if (!clock.sleep(2.0, stop)) return;
     if (!c.hasAccessToken || !c.hasAccessToken()) return;
 
     const QString lang = settings().stringOrDefault(SettingsKeys::interfaceLanguage);

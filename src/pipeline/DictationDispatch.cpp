@@ -9,7 +9,6 @@
 
 #include "audio/AudioFormat.h"
 #include "audio/AudioNormalizer.h"
-#include "audio/OggOpus.h"
 #include "core/AppState.h"
 #include "core/L10n.h"
 #include "core/OverlayControl.h"
@@ -77,9 +76,8 @@ void DictationDispatch::start(std::shared_ptr<const Services> services,
     Request request;
     request.audioURL = audioURL;
     request.duration = duration;
-    request.language =
-        s.stringOrDefault(SettingsKeys::recognitionLanguage);
-    request.provider = s.string(SettingsKeys::provider).value_or(QStringLiteral("openai"));
+    request.language = s.stringOrDefault(SettingsKeys::recognitionLanguage);
+    request.provider = s.stringOrDefault(SettingsKeys::provider);
     request.normalization = normalizationOn(s);
     request.opusBitrate = AudioFormat::opusBitrate(s);
     request.settings = &s;
@@ -100,9 +98,7 @@ void DictationDispatch::start(std::shared_ptr<const Services> services,
         }
         services->appState->setIsProcessing(true);
         if (live && live->options().translate) {
-            const QString stored =
-                s.string(SettingsKeys::translateTargetLanguage).value_or(QString());
-            request.translateTo = stored.isEmpty() ? QStringLiteral("en") : stored;
+            request.translateTo = live->options().translateTo;
             request.translateKeyTarget = true;
         }
     }
@@ -154,6 +150,14 @@ void DictationDispatch::end(const Services& services, const Request& request,
             QFile::remove(request.audioURL);
             return;
         case Result::uploadFailed:
+            // A recording whose upload the quit cut short is left for the
+            // next start, which adopts it as interrupted.
+            if (BackgroundWork::quitting()) {
+                debugLog(
+                    QStringLiteral("[Audio] Upload ended by the quit; the recording stays "
+                                   "for the next start"));
+                return;
+            }
             uploadFailed(services, request, outcome);
             return;
     }
@@ -360,10 +364,11 @@ DictationDispatch::Outcome DictationDispatch::upload(Outcome outcome) {
     } catch (const std::exception& e) {
         outcome.result = Result::uploadFailed;
         outcome.failure = QString::fromUtf8(e.what());
-        m_services->reportError(
-            QStringLiteral("transcription"), QStringLiteral("transcription_failed"),
-            outcome.failure,
-            QJsonObject{{QStringLiteral("audio_seconds"), qint64(m_request.duration)}});
+        if (!BackgroundWork::quitting())
+            m_services->reportError(
+                QStringLiteral("transcription"), QStringLiteral("transcription_failed"),
+                outcome.failure,
+                QJsonObject{{QStringLiteral("audio_seconds"), qint64(m_request.duration)}});
     }
     return outcome;
 }

@@ -54,6 +54,10 @@ void SoundService::playErrorSound() {
     playIfEnabled(errorTones());
 }
 
+void SoundService::prepare() {
+    if (isEnabled()) m_player.prepare();
+}
+
 void SoundService::playIfEnabled(const ToneSequence& tones) {
     if (isEnabled()) playSequence(tones);
 }

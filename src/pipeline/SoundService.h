@@ -32,6 +32,9 @@ public:
     virtual void playStopSound();
     virtual void playSuccessSound();
     virtual void playErrorSound();
+    // Gets the output ready for the tones when sounds are enabled, so the
+    // first one sounds at once; called at launch.
+    void prepare();
     // Plays any sequence (does not look at isEnabled()); returns at once.
     void playSequence(const ToneSequence& tones);
 

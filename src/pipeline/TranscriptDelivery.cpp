@@ -38,21 +38,27 @@ void TranscriptDelivery::deliver(const QString& text, const QString& language, d
         }
         return;
     }
-    const bool trusted = m_c.isProcessTrusted();
-    if (trusted) {
-        m_c.insertTextViaPasteboard(*cleaned);
-    } else {
-        if (options.leavesTextOnClipboardWhenUntrusted)
-            debugLog(QStringLiteral(
-                "[Audio] No permission to send keystrokes — text left on the clipboard"));
-        m_c.appState->setLastError(QStringLiteral("Accessibility permission required"));
-        if (options.leavesTextOnClipboardWhenUntrusted) m_c.copyToClipboard(*cleaned);
+    // Once the quit has begun the text is only kept: no window is pasted
+    // into, nothing is shown or played.
+    const bool quitting = BackgroundWork::quitting();
+    const bool trusted = quitting || m_c.isProcessTrusted();
+    if (!quitting) {
+        if (trusted) {
+            m_c.insertTextViaPasteboard(*cleaned);
+        } else {
+            if (options.leavesTextOnClipboardWhenUntrusted)
+                debugLog(QStringLiteral(
+                    "[Audio] No permission to send keystrokes — text left on the clipboard"));
+            m_c.appState->setLastError(QStringLiteral("Accessibility permission required"));
+            if (options.leavesTextOnClipboardWhenUntrusted) m_c.copyToClipboard(*cleaned);
+        }
+        if (options.switchesLayout) m_c.switchToMatchingLayout(*cleaned);
     }
-    if (options.switchesLayout) m_c.switchToMatchingLayout(*cleaned);
     m_c.saveTranscription(*cleaned, language, duration);
     m_c.appState->setLastTranscribedText(*cleaned);
     m_c.addClipboardTranscription(*cleaned);
     if (options.endsProcessing) m_c.appState->setIsProcessing(false);
+    if (quitting) return;
     if (!trusted && options.leavesTextOnClipboardWhenUntrusted) {
         m_c.overlay->show(OverlayState::error);
         m_c.playErrorSound();

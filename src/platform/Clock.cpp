@@ -1,7 +1,10 @@
 #include "platform/Clock.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -51,4 +54,13 @@ ClockTimerPtr SystemClock::scheduleTimer(double seconds, QObject* context, std::
 
 void SystemClock::sleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool SystemClock::sleep(double seconds, std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_for(lock, stop, std::chrono::duration<double>(std::max(seconds, 0.0)),
+                   [] { return false; });
+    return !stop.stop_requested();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 // A timer made by a Clock. Dropping the handle does not stop the timer;
 // cancel() does. Safe to cancel twice or after it fired.
@@ -39,6 +40,12 @@ public:
 
     // Blocks the calling (worker) thread for `seconds`.
     virtual void sleep(double seconds) = 0;
+    // The same, ended early when stop is requested; whether it slept the
+    // whole time (no stop requested).
+    virtual bool sleep(double seconds, std::stop_token stop) {
+        sleep(seconds);
+        return !stop.stop_requested();
+    }
 
 protected:
     virtual ClockTimerPtr scheduleTimer(double seconds, QObject* context,
@@ -54,6 +61,7 @@ public:
     double now() const override;
     QDateTime currentDateTime() const override;
     void sleep(double seconds) override;
+    bool sleep(double seconds, std::stop_token stop) override;
 
 protected:
     ClockTimerPtr scheduleTimer(double seconds, QObject* context, std::function<void()> fn,

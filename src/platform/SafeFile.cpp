@@ -1,13 +1,17 @@
 #include "platform/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -39,6 +43,37 @@ bool writeAll(int fd, const QByteArray& data) {
     return true;
 }
 
+// The temporary files this process is writing now, which a removal of
+// leftovers must not take from under a write.
+std::mutex& writingMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::set<QByteArray>& writing() {
+    static auto* names = new std::set<QByteArray>;
+    return *names;
+}
+
+// The name of a temporary file beside `fileName`, before mkostemp fills in
+// its last six characters.
+QByteArray temporaryPattern(const QString& fileName) {
+    return QFile::encodeName(QStringLiteral(".") + fileName + QStringLiteral(".XXXXXX"));
+}
+
+// Whether `entry` is what mkostemp made of `pattern`: the same up to its
+// last six characters, which are letters and digits.
+bool madeFrom(const QByteArray& entry, const QByteArray& pattern) {
+    constexpr qsizetype kRandom = 6;
+    if (entry.size() != pattern.size() || !entry.startsWith(pattern.left(pattern.size() - kRandom)))
+        return false;
+    for (qsizetype i = entry.size() - kRandom; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace SafeFile {
@@ -47,16 +82,24 @@ bool replace(const QString& path, const QByteArray& data, mode_t mode, QString* 
     const QString target = finalPath(path);
     const QFileInfo info(target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
-                                        info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temp = folder + '/' + temporaryPattern(info.fileName());
     const auto fail = [&](int code, const char* step) {
         if (error)
             *error = QStringLiteral("%1 %2: %3").arg(QLatin1String(step), target, errnoText(code));
         return false;
     };
 
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return fail(errno, "cannot create a file beside");
+    int fd = -1;
+    {
+        std::lock_guard lock(writingMutex());
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return fail(errno, "cannot create a file beside");
+        writing().insert(temp);
+    }
+    const auto forget = qScopeGuard([&] {
+        std::lock_guard lock(writingMutex());
+        writing().erase(temp);
+    });
     // fsync before the rename: without it a crash can leave the new name on
     // an empty file. close() reports what the file system kept back.
     const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
@@ -80,6 +123,31 @@ bool replace(const QString& path, const QByteArray& data, mode_t mode, QString* 
         ::close(dir);
     }
     return true;
+}
+
+int removeLeftovers(const QString& path) {
+    if (path.isEmpty()) return 0;
+    const QFileInfo info(finalPath(path));
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray pattern = temporaryPattern(info.fileName());
+    std::lock_guard lock(writingMutex());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return 0;
+    const auto closeDir = qScopeGuard([&] { ::closedir(dir); });
+    const int dirFd = ::dirfd(dir);
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray entry(e->d_name);
+        if (!madeFrom(entry, pattern) || writing().count(folder + '/' + entry)) continue;
+        // Only a plain file of this user: a link is never followed, and what
+        // another user left is not this application's.
+        struct stat st {};
+        if (::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::unlinkat(dirFd, entry.constData(), 0) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace SafeFile

@@ -20,4 +20,13 @@ namespace SafeFile {
 bool replace(const QString& path, const QByteArray& data, mode_t mode = 0600,
              QString* error = nullptr);
 
+// What replace() leaves beside a file when the process is killed while it
+// writes: a full copy of the new content under a hidden temporary name.
+// Removes such files of `path` (named as replace() names them, in the
+// folder it writes to, plain files of this user; a link of that name is
+// left alone), except those this process is writing now. Returns how many
+// were removed. For a launch, and whenever no copy of the old content may
+// stay behind.
+int removeLeftovers(const QString& path);
+
 }  // namespace SafeFile

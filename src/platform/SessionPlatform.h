@@ -59,8 +59,8 @@ public:
         SettingsStore* settings = nullptr;
         Clock* clock = nullptr;
         // The notice of a paste whose keys the desktop does not allow.
-        QString pasteNoticeTitle;
-        QString pasteNoticeBody;
+        std::function<QString()> pasteNoticeTitle;
+        std::function<QString()> pasteNoticeBody;
         // The shortcuts offered to the desktop's global shortcuts portal,
         // and what to do when it fails (refused: the user said no).
         std::function<QList<GlobalShortcutsPortal::Shortcut>()> shortcuts;

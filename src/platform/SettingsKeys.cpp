@@ -35,7 +35,8 @@ const QJsonObject& all() {
               translateIsModifier, pasteLastKeyCode, pasteLastModifiers, pasteLastIsModifier,
               openWindowOnLaunch, launchAtLogin, sendErrorReports, firstLaunchDefaultsSet,
               hasSeenStartupWindow, hasSeenOnboarding, lastTranscribedText, silentHintsShown,
-              shortPressHintsShown, remotePasteHintsShown, expansionsWindowsFieldSynced}) {
+              shortPressHintsShown, remotePasteHintsShown, expansionsWindowsFieldSynced,
+              syncPushesPending}) {
             const QJsonValue value = key.defaultValue();
             if (!value.isUndefined()) t.insert(QString(key), value);
         }

@@ -39,7 +39,7 @@ namespace SettingsKeys {
 inline constexpr SettingsKey interfaceLanguage{"interfaceLanguage", "en"};
 inline constexpr SettingsKey recognitionLanguage{"recognitionLanguage", "ru"};
 inline constexpr SettingsKey translateTargetLanguage{"translateTargetLanguage", "en"};
-inline constexpr SettingsKey provider{"provider"};
+inline constexpr SettingsKey provider{"provider", "openai"};
 inline constexpr SettingsKey autoSwitchLayout{"autoSwitchLayout", true};
 inline constexpr SettingsKey replaceProfanity{"replaceProfanity", false};
 // Tones.
@@ -88,6 +88,7 @@ inline constexpr SettingsKey shortPressHintsShown{"shortPressHintsShown"};
 inline constexpr SettingsKey remotePasteHintsShown{"remotePasteHintsShown"};
 // The account synchronisation.
 inline constexpr SettingsKey expansionsWindowsFieldSynced{"expansionsWindowsFieldSynced"};
+inline constexpr SettingsKey syncPushesPending{"syncPushesPending"};
 }  // namespace SettingsKeys
 
 // The one table of defaults for keys whose readers must agree on the value

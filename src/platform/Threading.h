@@ -68,7 +68,31 @@ void runAsync(QObject* context, Work work, Done onDone) {
 // still running while static objects are destroyed would use them freed.
 bool waitForAsyncWork(int timeoutMs);
 
-// A serial dispatch queue: one thread that runs its jobs in order.
+// The end of the background work, for the end of the process: a worker
+// still running while static objects are destroyed would use them freed,
+// and one waiting for the main thread would wait for a loop that has ended.
+namespace BackgroundWork {
+
+// Main thread, once the event loop has ended. Waits until no task of the
+// pool runs and every serial queue has run all its jobs, at most graceMs,
+// meanwhile running on this thread what the workers hand to the main
+// thread (runOnMain, runAsync's onDone), which no event loop runs any more.
+// Then calls `cancel` (meant to make blocking requests end at once) and
+// waits at most cancelledMs more the same way. At last, when all of it has
+// ended, the pool and every serial queue are stopped and their threads
+// joined: a job asked for later runs at once on the thread that asks.
+// Returns whether all of it ended; if not, the threads still running were
+// left alone and the process must end without destroying what they use.
+bool finish(int graceMs, int cancelledMs, const std::function<void()>& cancel);
+
+// Whether finish() has begun: what a worker completes now is kept, but
+// nothing is shown any more.
+bool quitting();
+
+}  // namespace BackgroundWork
+
+// A serial dispatch queue: one thread that runs its jobs in order. Every
+// queue is stopped by BackgroundWork::finish(), and its thread joined.
 class SerialQueue {
 public:
     explicit SerialQueue(QString label);
@@ -83,14 +107,28 @@ public:
     // Waits until every job queued so far has run.
     void drain();
 
+    // No job waits or runs.
+    bool idle();
+    // Runs the jobs already queued, then ends the thread and joins it; later
+    // jobs run at once on the thread that queues them, one at a time.
+    void stop();
+
 private:
     void loop();
     QString m_label;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_jobs;
+    bool m_running = false;
     bool m_stop = false;
+    bool m_ended = false;
+    // Serialises the jobs run by their callers once the thread has ended.
+    std::recursive_mutex m_afterStop;
     std::thread m_thread;
+    // The thread's id, kept: the thread object changes when it is joined.
+    std::thread::id m_threadId;
+    // One join, should the queue be stopped from two threads at once.
+    std::mutex m_joinMutex;
 };
 
 // "At most N at a time": a counting limiter around a critical section.

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
@@ -284,7 +285,8 @@ const QList<CollectionStore::Rule>& CollectionStore::rules(Kind kind) {
                                        QRegularExpression::UseUnicodePropertiesOption);
         if (!pattern.isValid()) continue;
         pattern.optimize();
-        out.append(Rule{trigger, value.toString(), std::move(pattern)});
+        const int groups = pattern.captureCount();
+        out.append(Rule{trigger, compileTemplate(value.toString(), groups), std::move(pattern)});
     }
     // A store that is not loaded has nothing to cache: ask again next time.
     if (!m_database.isLoaded()) {
@@ -293,6 +295,40 @@ const QList<CollectionStore::Rule>& CollectionStore::rules(Kind kind) {
     }
     cache = std::move(out);
     return *cache;
+}
+
+QList<CollectionStore::TemplatePiece> CollectionStore::compileTemplate(const QString& value,
+                                                                       int groupCount) {
+    const auto digitAt = [&](qsizetype i) {
+        return i < value.size() && value[i] >= u'0' && value[i] <= u'9' ? value[i].unicode() - u'0'
+                                                                        : -1;
+    };
+    QList<TemplatePiece> pieces;
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        // A backslash makes the next character plain text; a last one that
+        // has nothing to escape stays.
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            text += value[++i];
+            continue;
+        }
+        // "$" and a digit: a capture group, taking further digits while the
+        // number still names one. A group the pattern does not have ("$5",
+        // "$10" of a price) stays as written rather than vanish from the text.
+        if (value[i] == u'$' && digitAt(i + 1) >= 0 && digitAt(i + 1) <= groupCount) {
+            int group = digitAt(i + 1);
+            qsizetype next = i + 2;
+            while (digitAt(next) >= 0 && group * 10 + digitAt(next) <= groupCount)
+                group = group * 10 + digitAt(next++);
+            if (!text.isEmpty()) pieces.append({std::exchange(text, {}), -1});
+            pieces.append({{}, group});
+            i = next - 1;
+            continue;
+        }
+        text += value[i];
+    }
+    if (!text.isEmpty()) pieces.append({std::move(text), -1});
+    return pieces;
 }
 
 QString CollectionStore::apply(Kind kind, const QString& text) {
@@ -308,8 +344,8 @@ QString CollectionStore::apply(Kind kind, const QString& text) {
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             result += QStringView(current).mid(last, m.capturedStart() - last);
-            // Inserted as typed: "$5" or "C:\dir" are text, not a template.
-            result += rule.replacement;
+            for (const TemplatePiece& piece : rule.replacement)
+                result += piece.group < 0 ? QStringView(piece.text) : m.capturedView(piece.group);
             last = m.capturedEnd();
         }
         result += QStringView(current).mid(last);

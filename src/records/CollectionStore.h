@@ -61,14 +61,22 @@ public:
     static int write(HistoryDatabase& database, const Change& change);
 
     // Every whole-word, case-insensitive occurrence of each key replaced by
-    // its value, entries in ascending key order.
+    // its value, entries in ascending key order. The value is a template:
+    // "$0" stands for the matched text as it was typed, and a backslash makes
+    // the next character plain text.
     QString apply(Kind kind, const QString& text);
 
 private:
     struct Collection;  // table, column names, messages
+    // A value compiled once: plain runs and the capture groups between them.
+    struct TemplatePiece {
+        QString text;    // copied as it stands
+        int group = -1;  // or, when not negative, this capture group of the match
+    };
+    static QList<TemplatePiece> compileTemplate(const QString& value, int groupCount);
     struct Rule {
         QString trigger;
-        QString replacement;
+        QList<TemplatePiece> replacement;
         QRegularExpression pattern;
     };
     static const Collection& collection(Kind kind);

@@ -199,14 +199,57 @@ SyncService::Done SyncService::pullAll() {
             }
         }
     });
-    const Done settings = pull(settingsLane, &SyncService::runPullSettings, account);
-    const Done dictionary = pull(dictionaryLane, &SyncService::runPullDictionary, settings);
-    const Done snippets = pull(snippetsLane, &SyncService::runPullSnippets, dictionary);
-    const Done expansions = pull(expansionsLane, &SyncService::runPullTextExpansions, snippets);
+    const Done settings =
+        pullOrPendingPush(settingsLane, "/sync/settings", &SyncService::runPullSettings,
+                          &SyncService::runPushSettings, account);
+    const Done dictionary = pullOrPendingPush(dictionaryLane, EntryCollection::dictionary.path,
+                                              &SyncService::runPullDictionary,
+                                              &SyncService::runPushDictionary, settings);
+    const Done snippets =
+        pullOrPendingPush(snippetsLane, EntryCollection::snippets.path,
+                          &SyncService::runPullSnippets, &SyncService::runPushSnippets, dictionary);
+    const Done expansions = pullOrPendingPush(expansionsLane, "/sync/text-expansions",
+                                              &SyncService::runPullTextExpansions,
+                                              &SyncService::runPushTextExpansions, snippets);
     return enqueue(accountLane, [expansions] {
         expansions.wait();
         debugLog(QStringLiteral("[Sync] pullAll complete"));
     });
+}
+
+SyncService::Done SyncService::pullOrPendingPush(Lane lane, const char* path, PullStep pullStep,
+                                                 void (SyncService::*pushStep)(),
+                                                 const Done& previous) {
+    if (!pushPending(key(path))) return pull(lane, pullStep, previous);
+    debugLog(QStringLiteral("[Sync] PUT ") + key(path) +
+             QStringLiteral(" was cut short by the last quit: sent instead of a pull"));
+    ++m_pushesAsked[lane];
+    return enqueue(lane, [this, pushStep, previous] {
+        previous.wait();
+        (this->*pushStep)();
+    });
+}
+
+void SyncService::setPushPending(const QString& path, bool pending) {
+    std::lock_guard lock(m_pendingMutex);
+    QStringList paths =
+        m_settings.stringArray(SettingsKeys::syncPushesPending).value_or(QStringList());
+    if (paths.contains(path) == pending) return;
+    if (pending)
+        paths.append(path);
+    else
+        paths.removeAll(path);
+    if (paths.isEmpty())
+        m_settings.remove(SettingsKeys::syncPushesPending);
+    else
+        m_settings.set(SettingsKeys::syncPushesPending, QJsonArray::fromStringList(paths));
+}
+
+bool SyncService::pushPending(const QString& path) const {
+    std::lock_guard lock(m_pendingMutex);
+    return m_settings.stringArray(SettingsKeys::syncPushesPending)
+        .value_or(QStringList())
+        .contains(path);
 }
 
 SyncService::Done SyncService::pullSettings() {
@@ -272,6 +315,9 @@ std::optional<QByteArray> SyncService::exchange(const QByteArray& method, const 
     } catch (const HttpError& e) {
         if (e.kind() == HttpErrorKind::badURL) return std::nullopt;
         debugLog(label + QStringLiteral(" error: ") + e.description());
+        // Only the quit cancels an exchange: its push is sent again by the
+        // next launch.
+        if (method == "PUT" && e.kind() == HttpErrorKind::cancelled) setPushPending(path, true);
         return std::nullopt;
     } catch (const std::exception& e) {
         debugLog(label + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
@@ -285,7 +331,10 @@ std::optional<QByteArray> SyncService::exchange(const QByteArray& method, const 
         }
         return exchange(method, path, body, true);
     }
-    if (response.status == 200) return response.body;
+    if (response.status == 200) {
+        if (method == "PUT") setPushPending(path, false);
+        return response.body;
+    }
     debugLog(label + QStringLiteral(" failed: ") + QString::number(response.status));
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "service/AuthService.h"
@@ -104,6 +105,15 @@ private:
     // newer than the account's copy, and the pull leaves it alone.
     Done pull(Lane lane, PullStep step, std::optional<Done> previous = std::nullopt);
     bool newerPushAsked(Lane lane, quint64 pushesSeen, const char* what) const;
+    // A launch's exchange of one collection, after `previous`: its pull, or
+    // the push of `path` that the quit of an earlier run cut short (the
+    // local collection is newer than the account's: a pull would undo it).
+    Done pullOrPendingPush(Lane lane, const char* path, PullStep pullStep,
+                           void (SyncService::*pushStep)(), const Done& previous);
+    // The pushes that never reached the service because the quit cancelled
+    // them, by path, kept in the settings until one of them gets through.
+    void setPushPending(const QString& path, bool pending);
+    bool pushPending(const QString& path) const;
 
     std::optional<QByteArray> httpGet(const QString& path, bool isRetry = false);
     std::optional<QByteArray> httpPut(const QString& path, const QByteArray& body,
@@ -136,4 +146,5 @@ private:
     TextExpansionService& m_expansions;
     std::array<std::unique_ptr<SerialQueue>, laneCount> m_lanes;
     std::array<std::atomic<quint64>, laneCount> m_pushesAsked{};
+    mutable std::mutex m_pendingMutex;
 };

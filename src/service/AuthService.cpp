@@ -84,11 +84,6 @@ void AuthService::wireShared(std::function<AuthService*()> make) {
     g_shared.install(std::move(make));
 }
 
-void AuthService::installAsTokenReader() {
-    AppState::setDefaultTokenReader(
-        [](const QString& key) { return AuthService::shared().readToken(key); });
-}
-
 AuthService::AuthService(SettingsStore& settings, SecretStore& secrets, HttpSend send,
                          QString baseURL, QString authURL, AppState* appState)
     : m_baseURL(std::move(baseURL)),
@@ -218,6 +213,7 @@ QString AuthService::requestPasswordReset(const QString& email) {
 void AuthService::logout() {
     deleteToken(kAccessToken);
     deleteToken(kRefreshToken);
+    m_tokens.removeCopiesOnDisk();
     onAppState([](AppState& state) {
         state.setIsAuthenticated(false);
         state.setUserEmail(QString());

@@ -40,9 +40,6 @@ public:
     // wired it with wireShared().
     static AuthService& shared();
     static void wireShared(std::function<AuthService*()> make);
-    // Makes AppState::shared() ask this service's token storage. Call once
-    // at start-up, before AppState::shared() is first used.
-    static void installAsTokenReader();
 
     // baseURL: the API base; authURL: the sign-in base; both without a
     // trailing slash. appState: nullptr means AppState::shared(), looked up

@@ -140,13 +140,19 @@ public:
     }
 
     ~Session() {
+        stop();
+        m_thread.join();
+        curl_multi_cleanup(m_multi);
+    }
+
+    // Ends every transfer, and the worker; later sends throw.
+    void stop() {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
+        m_slotCv.notify_all();
         curl_multi_wakeup(m_multi);
-        m_thread.join();
-        curl_multi_cleanup(m_multi);
     }
 
     HttpResponse send(const HttpRequest& request);
@@ -537,7 +543,17 @@ HttpClient::Session* HttpClient::session() {
 }
 
 HttpResponse HttpClient::send(const HttpRequest& request) {
-    return session()->send(request);
+    Session* s = m_shutDown.load() ? nullptr : session();
+    // No session: the client was shut down before it needed one.
+    if (!s) throw HttpError(HttpErrorKind::cancelled, QStringLiteral("client shut down"));
+    return s->send(request);
+}
+
+void HttpClient::shutDown() {
+    m_shutDown.store(true);
+    // Made now if never made, the session is none: no request starts one.
+    std::call_once(m_sessionMade, [] {});
+    if (m_session) m_session->stop();
 }
 
 int HttpClient::maxConnectionsPerHost() const {

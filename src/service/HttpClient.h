@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -28,6 +29,10 @@ public:
     // Blocks until the answer is complete. Throws HttpError.
     HttpResponse send(const HttpRequest& request);
 
+    // For the end of the process: every request under way ends at once
+    // with `cancelled`, and so does every later one.
+    void shutDown();
+
     // Throws HttpError(badURL) unless url is an absolute https URL with a
     // host, or http to a loopback host. Returns "scheme://host:port".
     static QString checkURL(const QString& url);
@@ -41,6 +46,7 @@ private:
 
     Clock& m_clock;
     const int m_maxConnectionsPerHost;
+    std::atomic<bool> m_shutDown{false};
     std::once_flag m_sessionMade;
     std::unique_ptr<Session> m_session;
 };

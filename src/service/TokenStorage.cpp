@@ -1,6 +1,7 @@
 #include "service/TokenStorage.h"
 
 #include "platform/DebugLog.h"
+#include "platform/SafeFile.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 
@@ -82,6 +83,13 @@ void TokenStorage::deleteToken(const QString& key) {
     }
     m_settings.remove(fallbackPrefix + key);
     m_secrets.remove(keychainService, key);
+}
+
+void TokenStorage::removeCopiesOnDisk() {
+    // Written now, not once the changes settle: a kill meanwhile would keep
+    // the old file; and a copy a write cut off by a kill left goes too.
+    m_settings.flush();
+    SafeFile::removeLeftovers(m_settings.filePath());
 }
 
 void TokenStorage::migrateKeychainIfNeeded() {

@@ -27,6 +27,9 @@ public:
     // -25308 locked (the session may still be valid), other codes: unusable.
     TokenReadResult readToken(const QString& key);
     void deleteToken(const QString& key);
+    // After the tokens were deleted: the settings file without them is on
+    // the disk, and no earlier copy of it is left beside it.
+    void removeCopiesOnDisk();
     // Start-up probe: only logs what it finds; changes nothing.
     void migrateKeychainIfNeeded();
 

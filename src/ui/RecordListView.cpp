@@ -123,8 +123,10 @@ RowPlacement RecordListView::placedAt(int row) {
     return out;
 }
 
-void RecordListView::measure(int row) {
+bool RecordListView::measure(int row) {
+    if (m_heights.measured(row)) return false;
     m_heights.setMeasured(row, std::max(1, placed(row).at.height));
+    return true;
 }
 
 int RecordListView::measuredRows() const {
@@ -151,19 +153,12 @@ bool RecordListView::measureShownOnce() {
     bool changed = false;
     int y = m_heights.top(first);
     for (int r = first; r < n && y < offset + viewH; ++r) {
-        if (!m_heights.measured(r)) {
-            measure(r);
-            changed = true;
-        }
+        changed = measure(r) || changed;
         y += m_heights.height(r);
     }
     // At the end of the list the rows above come into view too.
-    for (int r = first - 1; r >= 0 && m_heights.total() - m_heights.top(r + 1) < viewH; --r) {
-        if (!m_heights.measured(r)) {
-            measure(r);
-            changed = true;
-        }
-    }
+    for (int r = first - 1; r >= 0 && m_heights.total() - m_heights.top(r + 1) < viewH; --r)
+        changed = measure(r) || changed;
     if (!changed) return false;
     updateGeometries();
     // The first row shown stays where it was.
@@ -182,10 +177,7 @@ void RecordListView::measureAhead() {
     int r = m_heights.rowAt(std::max(bottom - 1, 0));
     bool changed = false;
     for (int y = m_heights.top(r); r < n && y < bottom + viewH; ++r) {
-        if (!m_heights.measured(r)) {
-            measure(r);
-            changed = true;
-        }
+        changed = measure(r) || changed;
         y += m_heights.height(r);
     }
     if (changed) updateGeometries();
@@ -240,7 +232,7 @@ QModelIndex RecordListView::indexAt(const QPoint& point) const {
 void RecordListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid() || index.row() >= rowCount()) return;
     const int row = index.row();
-    if (!m_heights.measured(row)) measure(row);
+    measure(row);
     updateGeometries();
     const int top = m_heights.top(row);
     const int h = m_heights.height(row);
@@ -349,16 +341,13 @@ void RecordListView::paintEvent(QPaintEvent*) {
 
 RowPlacement RecordListView::placement(int row) {
     if (!rows() || row < 0 || row >= rowCount()) return {};
-    if (!m_heights.measured(row)) {
-        measure(row);
-        updateGeometries();
-    }
+    if (measure(row)) updateGeometries();
     return placedAt(row);
 }
 
 QRect RecordListView::actionRect(int row, const QString& action) {
     if (!rows() || row < 0 || row >= rowCount()) return {};
-    if (!m_heights.measured(row)) measure(row);
+    measure(row);
     const RowPlacement at = placedAt(row);
     const PlacedPart* part = at.partFor(action);
     return part ? part->rect : QRect();

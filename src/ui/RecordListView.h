@@ -88,7 +88,8 @@ private:
     void measureShown();
     bool measureShownOnce();
     void measureAhead();
-    void measure(int row);
+    // Measures a row not measured yet; says whether it did.
+    bool measure(int row);
     QRect rowRect(int row) const;
     QStyleOptionViewItem optionFor(int row) const;
     void showMenu(int row, const QPoint& globalPos);

@@ -125,17 +125,16 @@ QByteArray Reader::ask(const QByteArray& command) {
     return m_peer->readLine().trimmed();
 }
 
-QList<Node> Reader::windows() {
-    const QJsonObject o = QJsonDocument::fromJson(
-                              ask("tree " + QByteArray::number(QCoreApplication::applicationPid())))
-                              .object();
+QList<Node> Reader::windows(qint64 pid) {
+    if (pid == 0) pid = QCoreApplication::applicationPid();
+    const QJsonObject o = QJsonDocument::fromJson(ask("tree " + QByteArray::number(pid))).object();
     QList<Node> out;
     for (const QJsonValue& w : o.value("windows").toArray()) out << parse(w.toObject());
     return out;
 }
 
-std::optional<Node> Reader::window(const QString& name) {
-    for (const Node& w : windows())
+std::optional<Node> Reader::window(const QString& name, qint64 pid) {
+    for (const Node& w : windows(pid))
         if (w.name == name) return w;
     return std::nullopt;
 }

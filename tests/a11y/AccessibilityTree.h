@@ -57,10 +57,10 @@ public:
 
     // False with a reason when the bus or the client is missing.
     bool ready(QString* why);
-    // The showing windows of this process.
-    QList<Node> windows();
+    // The showing windows of this process, or of the process `pid`.
+    QList<Node> windows(qint64 pid = 0);
     // The showing window of that name (its title).
-    std::optional<Node> window(const QString& name);
+    std::optional<Node> window(const QString& name, qint64 pid = 0);
     // The object that holds the keyboard focus, if any.
     std::optional<Node> focused();
 

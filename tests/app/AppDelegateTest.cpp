@@ -14,6 +14,7 @@
 #include "fakes/FakeInputAccess.h"
 #include "fakes/FakeMicrophoneAccess.h"
 #include "fakes/FakeNotifier.h"
+#include "platform/DebugLog.h"
 #include "platform/InputAccess.h"
 #include "platform/MicrophoneAccess.h"
 #include "platform/NotificationCenter.h"
@@ -67,7 +68,7 @@ protected:
     }
 
     SettingsStore settings;
-    AppState appState{settings, {}};
+    AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
     FakeClock clock;
     FakePasteboard pasteboard;
     FakeNotifier notifier;
@@ -264,6 +265,71 @@ TEST_F(AppDelegateTest, StartupWindowDecision) {
         EXPECT_EQ(fresh.value("hasSeenStartupWindow"), QJsonValue(true)) << label;
         EXPECT_EQ(fresh.value("openWindowOnLaunch"), c.openWindowAfter) << label;
     }
+}
+
+// A launch that carries a dictation command (a desktop's key while no copy
+// runs) opens no window, so that the text goes where the user types; the next
+// plain launch gets the start-up window it left, and later ones the reopen.
+TEST_F(AppDelegateTest, CommandLaunchLeavesTheStartupWindowForTheNextPlainLaunch) {
+    struct Case {
+        bool signedIn;
+        bool hasSeenOnboarding;
+        QStringList launch;
+        QStringList firstPlain;  // what the next plain launch opens
+    };
+    const Case cases[] = {
+        {true, false, {"--start-dictation"}, {"showOnboardingWindow"}},
+        {true, true, {"--toggle-translation"}, {"openMainWindow"}},
+        {false, true, {"--start-dictation"}, {"showLoginWindow"}},
+        // A plain launch decides at once; the next one is a reopen.
+        {true, false, {}, {"openMainWindow"}},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.launch.join(' ').toStdString();
+        SettingsStore fresh;
+        fresh.set("hasSeenOnboarding", c.hasSeenOnboarding);
+        signedIn = c.signedIn;
+        calls.clear();
+        auto collab = collaborators();
+        collab.settings = &fresh;
+        collab.runDictationCommand = [this](const DictationCommand& command) {
+            calls << "command " + command.option();
+        };
+        AppDelegate delegate(collab);
+        delegate.applicationDidFinishLaunching(c.launch);
+        const bool opened = calls.contains("showOnboardingWindow") ||
+                            calls.contains("openMainWindow") || calls.contains("showLoginWindow");
+        EXPECT_EQ(opened, c.launch.isEmpty()) << label << ": " << calls.join(", ").toStdString();
+        EXPECT_EQ(fresh.contains("hasSeenStartupWindow"), c.launch.isEmpty()) << label;
+        EXPECT_EQ(testsupport::debugLogText().contains(
+                      "[App] Launched with a dictation command — no window until the next launch"),
+                  !c.launch.isEmpty())
+            << label;
+        // A later command still opens nothing.
+        calls.clear();
+        delegate.handleHandOver({"--stop-dictation"});
+        EXPECT_EQ(calls, QStringList{"command --stop-dictation"}) << label;
+        calls.clear();
+        delegate.handleHandOver({});
+        EXPECT_EQ(calls, c.firstPlain) << label;
+        calls.clear();
+        delegate.handleHandOver({});
+        EXPECT_EQ(calls, QStringList{c.signedIn ? "openMainWindow" : "showLoginWindow"}) << label;
+    }
+}
+
+// What the launch did about another copy before the log was emptied stays
+// in the log, right after its first line.
+TEST_F(AppDelegateTest, LaunchNotesFollowTheFirstLine) {
+    testsupport::writeFile(DebugLog::path(), "an earlier run\n");
+    AppDelegate delegate(collaborators());
+    delegate.applicationDidFinishLaunching(
+        {}, {"[App] Asking the silent instance pid=7 to quit", "[App] Instance pid=7 quit after 1.20 s"});
+    const QStringList lines = testsupport::debugLogText().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith("[App] Ormil launching...")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("[App] Asking the silent instance pid=7 to quit"));
+    EXPECT_TRUE(lines[2].endsWith("[App] Instance pid=7 quit after 1.20 s"));
 }
 
 TEST_F(AppDelegateTest, SessionExpiredNoticeThenLoginWindow) {

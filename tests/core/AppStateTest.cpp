@@ -17,7 +17,7 @@ TokenReader reader(std::optional<QString> token, int status) {
 
 TEST(AppState, InitialValues) {
     SettingsStore settings;
-    AppState s(settings, {});
+    AppState s(settings, [](const QString&) { return TokenReadResult{}; });
     EXPECT_FALSE(s.isRecording());
     EXPECT_EQ(s.userPlan(), "Free");
     EXPECT_EQ(s.wordsLimit(), 2000);
@@ -31,7 +31,7 @@ TEST(AppState, InitialValues) {
 
 TEST(AppState, UnlimitedWordsBoundaries) {
     SettingsStore settings;
-    AppState s(settings, {});
+    AppState s(settings, [](const QString&) { return TokenReadResult{}; });
     const std::pair<int, bool> cases[] = {{-1, true}, {1000000, true}, {999999, false}, {0, false}};
     for (auto [limit, unlimited] : cases) {
         s.setWordsLimit(limit);
@@ -42,7 +42,7 @@ TEST(AppState, UnlimitedWordsBoundaries) {
 TEST(AppState, LastTranscribedTextPersistsAndWritesEqualTextOnce) {
     SettingsStore settings;
     settings.set("lastTranscribedText", "from before");
-    AppState s(settings, {});
+    AppState s(settings, [](const QString&) { return TokenReadResult{}; });
     EXPECT_EQ(s.lastTranscribedText(), "from before");
     QSignalSpy writes(&settings, &SettingsStore::changed);
     s.setLastTranscribedText("hello ");
@@ -74,9 +74,17 @@ TEST(AppState, LoadAuthStateTable) {
     EXPECT_TRUE(s.isAuthenticated());
 }
 
+// The stored sign-in is read when the state is made: a state made before
+// the account can be asked would stay signed out for the whole run.
+TEST(AppState, CannotBeMadeBeforeItCanReadTheStoredSignIn) {
+    SettingsStore settings;
+    EXPECT_THROW(AppState(settings, TokenReader{}), std::invalid_argument);
+    EXPECT_THROW(AppState::shared(), std::logic_error);
+}
+
 TEST(AppState, ApplyFileLimitsCopiesAllButMinutesUsed) {
     SettingsStore settings;
-    AppState s(settings, {});
+    AppState s(settings, [](const QString&) { return TokenReadResult{}; });
     QSignalSpy spy(&s, &AppState::filesDailyMinutesRemainingChanged);
     s.applyFileLimits(FileLimits{true, 60, 17, 43, 250, false});
     EXPECT_TRUE(s.filesFeatureEnabled());
@@ -89,7 +97,7 @@ TEST(AppState, ApplyFileLimitsCopiesAllButMinutesUsed) {
 
 TEST(AppState, EveryAssignmentIsPublishedAlsoOfAnEqualValue) {
     SettingsStore settings;
-    AppState s(settings, {});
+    AppState s(settings, [](const QString&) { return TokenReadResult{}; });
     // Each property assigned its current value twice.
     struct Case {
         const char* name;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/L10n.h"
+#include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -43,7 +44,6 @@ const Key kKeys[] = {
     {"desktopShortcutCaption", &L10n::desktopShortcutCaption, false},
     {"desktopShortcutNotBound", &L10n::desktopShortcutNotBound, false},
     {"loneModifierWayland", &L10n::loneModifierWayland, false},
-    {"loneModifierSubstitute", &L10n::loneModifierSubstitute, false},
     {"hotkeyCommandsCaption", &L10n::hotkeyCommandsCaption, false},
     {"hotkeyNotOnThisDesktop", &L10n::hotkeyNotOnThisDesktop, false},
     {"voiceToText", &L10n::voiceToText, false},
@@ -333,6 +333,9 @@ struct Function {
 };
 
 const Function kFunctions[] = {
+    {"loneModifierSubstitute",
+     [] { return L10n::loneModifierSubstitute("Right Ctrl", "Shift+Menu", KeyFlags::control); },
+     {"Right Ctrl", "Shift+Menu"}},
     {"updateDownloading", [] { return L10n::updateDownloading("7.4.2-rc"); }, {"7.4.2-rc"}},
     {"updateUpToDate", [] { return L10n::updateUpToDate("7.4.2-rc"); }, {"7.4.2-rc"}},
     {"holdHotkeyToRecord", [] { return L10n::holdHotkeyToRecord("Right Alt"); }, {"Right Alt"}},
@@ -374,6 +377,57 @@ TEST_F(L10nTables, QuotaResetTimeIsMoscowAndUtcInRussianOnly) {
             EXPECT_EQ(text.contains("03:00"), QString(lang) == "ru")
                 << lang << ": " << text.toStdString();
         }
+    }
+}
+
+TEST_F(L10nTables, TheLoneModifierHintGivesAChordOfThatModifier) {
+    // The hint's example is a chord the desktop would take with the key:
+    // only that modifier is named (the key and the offer are left neutral).
+    const struct {
+        quint64 flag;
+        QString name;
+    } modifiers[] = {{KeyFlags::option, "Alt"},
+                     {KeyFlags::control, "Ctrl"},
+                     {KeyFlags::shift, "Shift"},
+                     {KeyFlags::command, "Super"}};
+    for (const char* lang : kLanguages) {
+        use(lang);
+        for (const auto& own : modifiers) {
+            const QString text = L10n::loneModifierSubstitute("KEY", "OFFER", own.flag);
+            for (const auto& other : modifiers)
+                EXPECT_EQ(text.contains(other.name), other.name == own.name)
+                    << lang << " / " << own.name.toStdString() << ": " << text.toStdString();
+        }
+    }
+}
+
+TEST_F(L10nTables, AnInterruptedRecordingIsToldAsStillToBeSent) {
+    // The notice comes before the upload, and offline the recording only
+    // waits in the retry queue: no language may say it was already sent.
+    // Each language's words for "is kept and (will be) sent":
+    const std::pair<const char*, QString> promises[] = {
+        {"en", "is kept and sent"},
+        {"ru", "сохранено и будет отправлено"},
+        {"es", "se conserva y se envía"},
+        {"fr", "est conservé et sera envoyé"},
+        {"de", "wird behalten und gesendet"},
+        {"tr", "saklanıp gönderilir"},
+        {"it", "viene conservato e inviato"},
+        {"pt", "é guardado e enviado"},
+        {"pl", "zostaje zachowane i wysłane"},
+        {"uk", "збережено й буде надіслано"},
+        {"ja", "保持され、送信されます"},
+        {"ko", "보존되어 전송됩니다"},
+        {"zh", "会被保留并发送"},
+        {"hi", "रखा और भेजा जाता है"},
+        {"ar", "محفوظ وسيُرسل"},
+    };
+    ASSERT_EQ(std::size(promises), std::size(kLanguages));
+    for (const auto& [lang, promise] : promises) {
+        use(lang);
+        for (const QString& text :
+             {L10n::recordingInterruptedSoundServer(), L10n::recordingInterruptedDiskFull()})
+            EXPECT_TRUE(text.contains(promise)) << lang << ": " << text.toStdString();
     }
 }
 

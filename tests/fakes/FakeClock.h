@@ -18,6 +18,7 @@ public:
     double now() const override;
     QDateTime currentDateTime() const override;
     void sleep(double seconds) override;
+    using Clock::sleep;
 
     // Moves time forward by `seconds`, firing due timers on the way.
     void advance(double seconds);

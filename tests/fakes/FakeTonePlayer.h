@@ -16,7 +16,9 @@ public:
         std::lock_guard lock(m_mutex);
         played.push_back({std::move(samples), sampleRate});
     }
+    void prepare() override { ++prepared; }
     std::vector<Played> played;
+    int prepared = 0;
 
 private:
     std::mutex m_mutex;

@@ -784,16 +784,18 @@ TEST_F(SettingsOnWayland, TheDesktopsBindingIsShownAndChangeOpensItsSettings) {
     EXPECT_TRUE(captionOf("dictation").contains(L10n::desktopShortcutCaption()));
     // Right Alt and Right Super held alone were offered as the keys the
     // desktop binds exactly, and each card says so once.
-    const QString dictationNote = L10n::loneModifierSubstitute().arg(
-        HotkeyService::displayName(61, 0, true), QStringLiteral("Menu"));
-    const QString translateNote = L10n::loneModifierSubstitute().arg(
-        HotkeyService::displayName(54, 0, true), QStringLiteral("Shift+Menu"));
+    // The example chord is one of the key's own modifier.
+    const QString dictationNote = L10n::loneModifierSubstitute(
+        HotkeyService::displayName(61, 0, true), QStringLiteral("Menu"), KeyFlags::option);
+    const QString translateNote = L10n::loneModifierSubstitute(
+        HotkeyService::displayName(54, 0, true), QStringLiteral("Shift+Menu"), KeyFlags::command);
     EXPECT_EQ(captionOf("dictation").count(dictationNote), 1)
         << captionOf("dictation").toStdString();
     EXPECT_EQ(captionOf("translate").count(translateNote), 1)
         << captionOf("translate").toStdString();
     EXPECT_FALSE(
-        captionOf("pasteLast").contains(L10n::loneModifierSubstitute().section("%1", 0, 0)));
+        captionOf("pasteLast")
+            .contains(L10n::loneModifierSubstitute("KEY", "Menu", 0).section("KEY", 0, 0)));
     EXPECT_FALSE(captionOf("dictation").contains(L10n::loneModifierWayland()));
     EXPECT_FALSE(shown("dictationReset"));
     EXPECT_FALSE(shown("translateReset"));

@@ -49,7 +49,7 @@ protected:
     FakeKeyEventSource keys;
     FakeInputAccess access;
     FakeOverlay overlay;
-    AppState appState{settings, {}};
+    AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
     QStringList calls;
     // The translate flag of each start, in order.
     std::vector<bool> startFlags;

@@ -74,7 +74,7 @@ protected:
 
     SettingsStore settings;
     FakeClock clock;
-    AppState app{settings, {}};
+    AppState app{settings, [](const QString&) { return TokenReadResult{}; }};
     FakeOverlay overlay;
     FakeTonePlayer player;
     RecordingSounds sounds{settings, player};

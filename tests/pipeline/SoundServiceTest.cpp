@@ -80,6 +80,8 @@ TEST(Sound, SettingsDecideWhetherAndHowLoudTonesPlay) {
         if (!c.volume.isUndefined()) settings.set("soundVolume", c.volume);
         FakeTonePlayer player;
         SoundService sounds(settings, player);
+        sounds.prepare();
+        EXPECT_EQ(player.prepared, c.plays ? 1 : 0);
         sounds.playStartSound();
         sounds.playStopSound();
         sounds.playSuccessSound();

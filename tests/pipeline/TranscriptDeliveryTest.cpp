@@ -99,7 +99,7 @@ TEST(TranscriptDelivery, DictationAndRetryDifferOnlyByTheirOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsStore settings;
-        AppState state{settings, {}};
+        AppState state{settings, [](const QString&) { return TokenReadResult{}; }};
         FakeOverlay overlay;
         Trace trace;
         TranscriptDelivery delivery(collaborators(trace, state, overlay, c.trusted, c.leavesText));

@@ -28,8 +28,8 @@ protected:
     PortalKeySynthesizer::Options options() {
         PortalKeySynthesizer::Options o;
         o.bus = client;
-        o.noticeTitle = "Text is ready";
-        o.noticeBody = "press Ctrl+V";
+        o.noticeTitle = [] { return QStringLiteral("Text is ready"); };
+        o.noticeBody = [] { return QStringLiteral("press Ctrl+V"); };
         return o;
     }
     // Asks for a chord and waits for what became of it.

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "fakes/FakeClock.h"
 #include "launch/CommandFront.h"
 #include "launch/FlatJson.h"
+#include "launch/StartLock.h"
 #include "platform/DebugLog.h"
 #include "platform/linux/SingleInstance.h"
 #include "support/TestSupport.h"
@@ -38,9 +40,11 @@ public:
     // The running copies of these tests live in this process; they pass for
     // the process they name unless a test says otherwise.
     std::optional<qint64> peerOfSameUser(qintptr) const override { return peer; }
+    bool runsThisProgram(qint64) const override { return isThisProgram; }
     QStringList calls;
     bool endsWhenAsked = true;
     std::optional<qint64> peer = 4242;
+    bool isThisProgram = true;
 };
 
 // Objects living on a thread of their own with its event loop: the running
@@ -183,7 +187,7 @@ TEST_F(SingleInstanceTest, ABusyRunningCopyStillGetsTheArguments) {
 TEST_F(SingleInstanceTest, CommandIsHandedOverBeforeTheApplicationStarts) {
     startRunning({4242, self.installation, self.version});
     // The running copy's main thread busy for a while: the launch still waits.
-    worker.post([] { QThread::msleep(3000); });
+    worker.post([] { QThread::msleep(1000); });
     SingleInstance launch(socketPath, self, processes, clock);
     EXPECT_EQ(launch.handOverBeforeStart({"--stop-dictation"}),
               SingleInstance::Outcome::handedOver);
@@ -258,29 +262,119 @@ TEST_F(SingleInstanceTest, BadAnswerToAnEarlyCommandIsARefusal) {
     }
 }
 
-// A copy that holds the socket and never answers is waited for once: start()
-// after the early contact takes the socket over without asking again.
-TEST_F(SingleInstanceTest, SilentCopyIsWaitedForOnlyOnce) {
+// A socket bound and listening on `path` that nobody ever accepts from: a
+// copy that is stopped or whose main thread hangs.
+int silentSocket(const QString& path) {
     const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(socketPath);
+    const QByteArray name = QFile::encodeName(path);
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    QDir().mkpath(QFileInfo(socketPath).absolutePath());
-    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(silent, 8), 0);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    EXPECT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(::listen(silent, 8), 0);
+    return silent;
+}
 
-    SingleInstance launch(socketPath, self, processes, clock, nullptr, 300);
-    EXPECT_EQ(launch.handOverBeforeStart({"--stop-dictation"}), std::nullopt);
-    EXPECT_TRUE(
-        testsupport::debugLogText().contains("[App] Running instance did not answer; taking over"));
-    EXPECT_EQ(launch.start({"--stop-dictation"}), SingleInstance::Outcome::primary);
-    EXPECT_TRUE(launch.isListening());
+int drainContacts(int silent) {
     int contacts = 0;
     for (int fd; (fd = ::accept4(silent, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++contacts)
         ::close(fd);
-    EXPECT_EQ(contacts, 1);
-    ::close(silent);
+    return contacts;
+}
+
+// A copy that holds the socket and never answers is waited for once. A
+// launch of dictation commands leaves it be and takes nothing over; any
+// other launch asks it to quit, ends it by force only once the grace is
+// over, and becomes the copy.
+TEST_F(SingleInstanceTest, SilentCopyIsEndedOnlyByAPlainLaunch) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool endsWhenAsked;
+        bool isThisProgram;
+        SingleInstance::Outcome outcome;
+        QStringList calls;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"stop command", {"--stop-dictation"}, true, true, SingleInstance::Outcome::refused, {},
+         "[App] A dictation command does not take over from it; leaving it running"},
+        {"plain launch, the copy quits", {}, true, true, SingleInstance::Outcome::primary,
+         {"terminate 4242"}, "[App] Instance pid=4242 quit after 0.00 s"},
+        {"link, the copy stays", {"ormil://auth?token=t"}, false, true,
+         SingleInstance::Outcome::primary, {"terminate 4242", "force 4242"},
+         "[App] Instance pid=4242 still there after 5.0 s; ending it by force"},
+        {"plain launch, another program holds the name", {}, true, false,
+         SingleInstance::Outcome::primary, {},
+         "[App] Single-instance socket held by another process; taking over"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(DebugLog::path(), "");
+        const int silent = silentSocket(socketPath);
+        FakeProcessControl procs;
+        procs.endsWhenAsked = c.endsWhenAsked;
+        procs.isThisProgram = c.isThisProgram;
+        FakeClock fakeClock;
+        SingleInstance launch(socketPath, self, procs, fakeClock, nullptr, 300);
+        if (!c.arguments.isEmpty() && c.arguments[0].startsWith("--")) {
+            EXPECT_EQ(launch.handOverBeforeStart(c.arguments), std::nullopt);
+            EXPECT_EQ(launch.earlyContact(), HandOver::FrontContact::silent);
+        }
+        EXPECT_EQ(launch.start(c.arguments), c.outcome);
+        EXPECT_EQ(launch.isListening(), c.outcome == SingleInstance::Outcome::primary);
+        EXPECT_EQ(procs.calls, c.calls);
+        const QString log = testsupport::debugLogText();
+        EXPECT_TRUE(log.contains("[App] Running instance did not answer")) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        // Asked once, and waited for no longer than the grace and the force.
+        EXPECT_EQ(drainContacts(silent), 1);
+        double slept = 0;
+        for (double s : fakeClock.sleeps()) slept += s;
+        EXPECT_LE(slept, SingleInstance::quitGrace + SingleInstance::forceTerminateWait + 0.001);
+        if (procs.calls.contains("force 4242")) {
+            EXPECT_GE(slept, SingleInstance::quitGrace - 0.001);
+        }
+        ::close(silent);
+    }
+}
+
+// The start lock: one holder at a time, even within one process, kept when
+// the front hands it to the application, and seen by a stop that waits.
+TEST(StartLock, OneHolderAndWhatAWaitingStopSees) {
+    const std::string path = (testsupport::root() + "/start.lock").toStdString();
+    using Starting = StartLock::Starting;
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::no);  // no file yet
+    StartLock front;
+    ASSERT_TRUE(front.acquire(path, 50));
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::stillStarting);
+    StartLock other;
+    EXPECT_FALSE(other.acquire(path, 50));
+    // Handed over within the process: still held.
+    StartLock application;
+    application.adopt(front.take());
+    EXPECT_FALSE(front.held());
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::stillStarting);
+    application.release();
+    EXPECT_EQ(StartLock::waitWhileStarting(path, 50), Starting::no);
+    EXPECT_TRUE(other.acquire(path, 50));
+}
+
+// Only a process of this very program is taken for a silent copy; one that
+// ended is gone even before anyone reaps it.
+TEST(SystemProcessControl, TellsThisProgramAndEndedProcesses) {
+    ProcessControl& system = ProcessControl::system();
+    EXPECT_TRUE(system.runsThisProgram(::getpid()));
+    QProcess other;
+    other.start("sleep", {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    EXPECT_FALSE(system.runsThisProgram(other.processId()));
+    EXPECT_FALSE(system.isTerminated(other.processId()));
+    system.terminate(other.processId());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return system.isTerminated(other.processId()); }));
+    other.waitForFinished();
 }
 
 TEST_F(SingleInstanceTest, OverlongHandOverIsRefusedAndTheRunningCopyStays) {
@@ -376,10 +470,14 @@ TEST_F(SingleInstanceTest, OtherInstallationOrVersionIsEnded) {
         QStringList calls;
         std::vector<double> sleeps;
     };
+    // A copy that quits is not waited for; one that stays gets the grace.
+    std::vector<double> grace(size_t(SingleInstance::quitGrace / SingleInstance::quitPollInterval + 0.5),
+                              SingleInstance::quitPollInterval);
+    grace.push_back(SingleInstance::forceTerminateWait);
     const Case cases[] = {
-        {self.installation, "1.1.9", true, {"terminate 4242"}, {0.3}},
-        {"/home/u/Downloads/ormil", self.version, true, {"terminate 4242"}, {0.3}},
-        {self.installation, "2.0.0", false, {"terminate 4242", "force 4242"}, {0.3, 0.2}},
+        {self.installation, "1.1.9", true, {"terminate 4242"}, {}},
+        {"/home/u/Downloads/ormil", self.version, true, {"terminate 4242"}, {}},
+        {self.installation, "2.0.0", false, {"terminate 4242", "force 4242"}, grace},
     };
     for (const Case& c : cases) {
         Worker other;
@@ -468,6 +566,7 @@ TEST_F(SingleInstanceTest, PeerThatIsNotOrmilIsNeitherTrustedNorKilled) {
             peer.own(server);
         });
         FakeProcessControl procs;
+        procs.isThisProgram = false;
         SingleInstance launch(socketPath, self, procs, clock);
         EXPECT_EQ(launch.start({}), SingleInstance::Outcome::primary) << answer.toStdString();
         EXPECT_TRUE(procs.calls.isEmpty()) << answer.toStdString();
@@ -639,9 +738,9 @@ TEST_F(SingleInstanceTest, LaunchFrontHandsOverAsTheApplicationDoes) {
          FrontContact::otherInstallation, {}, ""},
         {"nobody", nobody, command, FrontContact::none, {}, ""},
         {"copy that never accepts", scripted(hello, "", false), command, FrontContact::silent, {},
-         "[App] Running instance did not answer; taking over"},
+         "[App] Running instance did not answer"},
         {"greeting that is no JSON", scripted("hello\n", ""), command, FrontContact::silent, {},
-         "[App] Running instance did not answer; taking over"},
+         "[App] Running instance did not answer"},
         {"greeting naming another process", scripted(helloOf(777, launch.installation, "1.2.0"), ""),
          command, FrontContact::impostor, {},
          "[App] Single-instance socket held by another process; taking over"},
@@ -708,8 +807,8 @@ TEST_F(SingleInstanceTest, LaunchFrontHandsOverAsTheApplicationDoes) {
     EXPECT_EQ(receivedSoFar(), (std::vector<QStringList>{command, command}));
 }
 
-// A copy found silent by the front is not waited for again: start() takes
-// the socket over at once.
+// A copy found silent by the front is not waited for again, and a launch
+// of commands ends there: no second copy, nothing ended.
 TEST_F(SingleInstanceTest, SilentCopyFoundByTheFrontIsNotAskedAgain) {
     ScriptedPeer silent(socketPath, "", "", false);
     const auto front = CommandFront::handOver(socketPath.toStdString(),
@@ -719,8 +818,9 @@ TEST_F(SingleInstanceTest, SilentCopyFoundByTheFrontIsNotAskedAgain) {
     ASSERT_EQ(front.found, HandOver::FrontContact::silent);
     SingleInstance launch(socketPath, self, processes, clock, nullptr, 300);
     EXPECT_EQ(launch.carryOnFrom(front.found, std::nullopt), std::nullopt);
-    EXPECT_EQ(launch.start({"--stop-dictation"}), SingleInstance::Outcome::primary);
-    EXPECT_TRUE(launch.isListening());
+    EXPECT_EQ(launch.start({"--stop-dictation"}), SingleInstance::Outcome::refused);
+    EXPECT_FALSE(launch.isListening());
+    EXPECT_TRUE(processes.calls.isEmpty());
 }
 
 // The front looks for the socket where the application does, or leaves the

@@ -6,11 +6,13 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <thread>
 #include <memory>
 #include <vector>
 
 #include "fakes/FakeClock.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Threading.h"
 #include "support/TestSupport.h"
@@ -30,6 +32,38 @@ TEST(SerialQueue, RunsJobsInOrderOneAtATime) {
     ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(maxRunning.load(), 1);
+}
+
+// A stopped queue has run what it was given and its thread is gone: a job
+// given later (a store written at the very end) still runs, at once on the
+// thread that gives it, and sync() and drain() never wait for a thread that
+// is no more.
+TEST(SerialQueue, AfterItsStopLaterJobsRunAtOnceOnTheCaller) {
+    SerialQueue q("test.stopped");
+    std::vector<int> order;
+    for (int i = 0; i < 20; ++i) q.async([&, i] { order.push_back(i); });
+    q.stop();
+    ASSERT_EQ(order.size(), 20u);
+    EXPECT_TRUE(q.idle());
+
+    std::optional<std::thread::id> ranOn;
+    q.async([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    q.sync([&] { order.push_back(20); });
+    q.drain();
+    EXPECT_EQ(order.back(), 20);
+}
+
+// A worker's long wait (the start-up wait of the tone prompts' translation)
+// ends when the quit asks it to stop, rather than holding up the quit.
+TEST(SystemClock, ASleepEndsWhenStopIsRequested) {
+    std::stop_source stop;
+    std::optional<bool> sleptWhole;
+    std::thread sleeper([&] { sleptWhole = Clock::system().sleep(3600, stop.get_token()); });
+    stop.request_stop();
+    sleeper.join();
+    EXPECT_EQ(sleptWhole, false);
+    EXPECT_TRUE(Clock::system().sleep(0.001, std::stop_source().get_token()));
 }
 
 TEST(RunOnMain, DeliversFromWorkersAfterTheCallerReturnsAndSkipsDeadContexts) {

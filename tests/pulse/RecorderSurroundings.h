@@ -39,7 +39,7 @@ struct RecorderSurroundings {
     std::vector<std::pair<QString, double>> sent;
 
     SettingsStore settings;
-    AppState app{settings, {}};
+    AppState app{settings, [](const QString&) { return TokenReadResult{}; }};
     FakeOverlay overlay;
     FakeTonePlayer player;
     SoundService sounds{settings, player};

@@ -102,11 +102,39 @@ Heard listen(const std::vector<float>& samples, float level) {
     return h;
 }
 
+// One sound in a recording: a run of samples above a tenth of the level that
+// no 10 ms of quiet interrupts, and its pitch from its zero crossings.
+struct Sound {
+    size_t onset = 0;
+    size_t length = 0;
+    double frequency = 0;
+};
+
+std::vector<Sound> soundsIn(const std::vector<float>& samples, float level) {
+    std::vector<Sound> sounds;
+    const size_t quiet = kRate / 100;
+    size_t last = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) <= level / 10) continue;
+        if (sounds.empty() || i - last > quiet) sounds.push_back({i, 0, 0});
+        last = i;
+        sounds.back().length = i - sounds.back().onset + 1;
+    }
+    for (Sound& s : sounds) {
+        size_t crossings = 0;
+        for (size_t i = s.onset + 1; i < s.onset + s.length; ++i)
+            if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
+        s.frequency = double(crossings) / 2 * kRate / double(s.length);
+    }
+    return sounds;
+}
+
 class TonesOnTheSpeakers : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::hasPulse()) GTEST_SKIP() << "no PulseAudio test environment";
         ASSERT_TRUE(daemon.start());
+        player.prepare();
         player.onPlayed = [this](const QString& failure) {
             std::lock_guard lock(mutex);
             results.push_back(failure);
@@ -188,6 +216,48 @@ TEST_F(TonesOnTheSpeakers, EveryTonePlaysWholeAtItsVolume) {
         EXPECT_LE(heard.length, whole);
         std::printf("measured (%s): peak %.3f of %.3f, %zu of %zu samples\n", c.name, heard.peak,
                     c.volume, heard.length, whole);
+    }
+}
+
+// A short dictation as the dictation key plays it: the start tone at the
+// press, the stop tone at the release half a second later. The speakers'
+// monitor is recorded at the long latency a plain parec asks for, so the sink
+// mixes far ahead of what it plays when a tone comes. Each tone sounds at its
+// own moment: the start tone held back to the sink's next round would sound
+// with the stop tone, at the end of the recording.
+TEST_F(TonesOnTheSpeakers, StartToneSoundsAtThePressNotWithTheStopTone) {
+    MonitorRecording monitor(daemon.address(), std::nullopt);
+    ASSERT_TRUE(monitor.ok()) << monitor.error();
+    // The player was made ready at launch (SetUp); the sink comes down to
+    // its short latency once it has played what it mixed before, at most its
+    // longest latency (2 s on a null sink). The first press comes after that.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return monitor.size() > size_t(kRate) * 5 / 2; }));
+    constexpr float volume = 0.5f;
+    // Timed by the sink's own clock: the monitor gets its samples as the
+    // sink plays them.
+    constexpr size_t hold = kRate / 2;
+    for (const char* dictation : {"first after launch", "second", "third"}) {
+        SCOPED_TRACE(dictation);
+        const size_t before = ended();
+        const size_t heardAtPress = monitor.size();
+        player.play(SoundService::synthesize(SoundService::startTones(), volume), kRate);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return monitor.size() >= heardAtPress + hold; }));
+        player.play(SoundService::synthesize(SoundService::stopTones(), volume), kRate);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ended() == before + 2; }));
+        const size_t heardSoFar = monitor.size();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return monitor.size() > heardSoFar + kRate / 4; }));
+        const std::vector<float> all = monitor.samples();
+        const std::vector<Sound> sounds =
+            soundsIn({all.begin() + std::ptrdiff_t(heardAtPress), all.end()}, volume);
+        ASSERT_EQ(sounds.size(), 2u) << "the two tones heard apart";
+        EXPECT_NEAR(sounds[0].frequency, 880, 40) << "the start tone first";
+        EXPECT_NEAR(sounds[1].frequency, 440, 40);
+        EXPECT_GT(sounds[1].onset - sounds[0].onset, hold / 2)
+            << "the start tone sounds well before the release";
+        for (const Sound& s : sounds)
+            EXPECT_GT(s.length, samplesOf(SoundService::startTones()) - 200) << "heard whole";
+        std::printf("measured (%s): start tone at %zu, stop tone at %zu samples after the press\n",
+                    dictation, sounds[0].onset, sounds[1].onset);
     }
 }
 

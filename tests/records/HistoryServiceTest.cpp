@@ -79,16 +79,29 @@ const ReplacementCase kReplacementCases[] = {
     {"chains apply in trigger order", {{"b", "c"}, {"a", "b"}}, "a", "c"},
     {"capitals sort first", {{"x", "lower"}, {"X", "upper"}}, "x", "upper"},
     {"empty replacement deletes the word", {{"um", ""}}, "so um yes", "so  yes"},
-    {"dollar signs are text", {{"price", "$5 or $0"}}, "price", "$5 or $0"},
-    {"backslashes are text", {{"dir", "C:\\dir\\n"}}, "dir", "C:\\dir\\n"},
     {"blank triggers are skipped", {{"", "X"}, {"  ", "Y"}, {"\t", "Z"}}, "a  b\tc", "a  b\tc"},
     {"replacement keeps its own case", {{"NASA", "nasa"}}, "Nasa NASA", "nasa nasa"},
     {"no entries", {}, "left as is", "left as is"},
+    // The replacement is a template over the match: "$0" is the matched text
+    // as typed, a backslash makes the next character plain, and a group the
+    // pattern does not have (it has only the whole match) is text.
+    {"$0 keeps the typed case", {{"gpt", "[$0]"}}, "Gpt, GPT, gpt", "[Gpt], [GPT], [gpt]"},
+    {"$0 in Cyrillic and twice", {{"да", "$0-$0"}}, "ДА", "ДА-ДА"},
+    {"an escaped dollar is text", {{"zero", "\\$0"}}, "zero", "$0"},
+    {"a backslash keeps the next character", {{"dir", "C:\\\\dir\\n"}}, "dir", "C:\\dirn"},
+    {"an escaped backslash before a group", {{"x", "\\\\$0"}}, "x", "\\x"},
+    {"a last backslash stays", {{"back", "back\\"}}, "back", "back\\"},
+    {"groups the pattern lacks stay as written",
+     {{"price", "$5, $1 or $10"}},
+     "price",
+     "$5, $1 or $10"},
+    {"a dollar without a digit is text", {{"usd", "US$ $x $"}}, "usd", "US$ $x $"},
+    {"digits after $0 are text", {{"v", "$05"}}, "v", "v5"},
 };
 
 }  // namespace
 
-TEST_F(HistoryServiceTest, DictionaryAndSnippetsReplaceWholeWordsLiterally) {
+TEST_F(HistoryServiceTest, DictionaryAndSnippetsReplaceWholeWordsByTemplates) {
     for (const ReplacementCase& c : kReplacementCases) {
         SCOPED_TRACE(c.name);
         history->replaceAllDictionaryEntries(c.entries);

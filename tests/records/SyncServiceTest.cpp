@@ -42,6 +42,12 @@ protected:
         const QString dir = recordstest::freshDir(QStringLiteral("sync-") + info->name());
         history = std::make_unique<HistoryService>(dir + "/Ormil.sqlite", clock);
         expansions = std::make_unique<TextExpansionService>(dir + "/text_expansions.json");
+        sync = std::make_unique<SyncService>(collaborators());
+    }
+    void TearDown() override { sync.reset(); }
+
+    // What the service under test is made with (another instance too).
+    SyncService::Collaborators collaborators() {
         SyncService::Collaborators c;
         c.baseURL = account.apiBase();
         c.send = [this](const HttpRequest& r) { return account.client.send(r); };
@@ -53,9 +59,8 @@ protected:
         c.history = history.get();
         c.textExpansions = expansions.get();
         c.rebuildMenu = [this] { ++menuRebuilds; };
-        sync = std::make_unique<SyncService>(std::move(c));
+        return c;
     }
-    void TearDown() override { sync.reset(); }
 
     // Lets the exchange finish; its main-thread steps run meanwhile.
     void finish(const SyncService::Done& done) {
@@ -494,6 +499,41 @@ TEST_F(SyncServiceTest, AnEditPushedDuringASlowPullIsNotOverwritten) {
     finish(sync->pullSettings());
     EXPECT_EQ(account.settings.string("toneStyle"), QString("casual"));
     EXPECT_EQ(log().count("[Sync] Settings pulled"), 1);
+}
+
+// A push that the quit cut short (its request cancelled, so it never reached
+// the service) stays pending: the next launch sends it instead of pulling the
+// account's older copy over the local change; once it got through, the
+// launches pull again.
+TEST_F(SyncServiceTest, APushCutShortByTheQuitIsSentByTheNextLaunch) {
+    account.signIn();
+    account.settings.set("toneStyle", "formal");
+    finish(sync->pushSettings());  // the account holds "formal"
+    account.settings.set("toneStyle", "casual");
+    {
+        HttpClient quitting{Clock::system()};
+        quitting.shutDown();
+        SyncService::Collaborators c = collaborators();
+        c.send = [&](const HttpRequest& r) { return quitting.send(r); };
+        SyncService cut(std::move(c));
+        finish(cut.pushSettings());
+    }
+    ASSERT_EQ(received("/sync/settings").size(), 1);
+
+    // The next launch.
+    finish(sync->pullAll());
+    auto exchanges = received("/sync/settings");
+    ASSERT_EQ(exchanges.size(), 2);
+    EXPECT_EQ(exchanges[1].method, "PUT");
+    EXPECT_EQ(parse(exchanges[1].body).value("toneStyle"), "casual");
+    EXPECT_EQ(account.settings.string("toneStyle"), QString("casual"));
+    EXPECT_EQ(received("/sync/dictionary").size(), 1);  // the others are pulled
+
+    finish(sync->pullAll());
+    exchanges = received("/sync/settings");
+    ASSERT_EQ(exchanges.size(), 3);
+    EXPECT_EQ(exchanges[2].method, "GET");
+    EXPECT_EQ(account.settings.string("toneStyle"), QString("casual"));
 }
 
 // Answers that never end or trickle in end at the limits of their kind,

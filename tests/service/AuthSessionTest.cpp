@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStringList>
 #include <filesystem>
@@ -334,6 +335,31 @@ TEST(AuthSession, LogoutSignsOutAndNextUserDoesNotInheritAdmin) {
     f.state.setUserPlan("Pro");
     f.auth->logout();
     EXPECT_TRUE(testsupport::waitUntil([&] { return f.state.userPlan() == "Free"; }));
+}
+
+// Signed out, no copy of a token stays on the disk: the settings file
+// without them is written at once, not when the changes settle (a kill
+// meanwhile would keep the old one), and the copy a write cut off by a kill
+// left beside it goes too.
+TEST(AuthSession, LogoutLeavesNoCopyOfATokenOnTheDisk) {
+    const QString path = testsupport::root() + "/config/Ormil/settings.json";
+    SettingsStore settings(path);
+    settings.setWriteDelay(std::chrono::hours(1));
+    FakeSecretStore secrets;
+    AuthService auth(
+        settings, secrets,
+        [](const HttpRequest&) -> HttpResponse { throw HttpError(HttpErrorKind::cannotConnect); },
+        "http://127.0.0.1:9", "http://127.0.0.1:9");
+    auth.saveToken("secret-access", "access_token");
+    auth.saveToken("secret-refresh", "refresh_token");
+    ASSERT_TRUE(settings.flush());
+    const QString leftover = QFileInfo(path).path() + "/.settings.json.Ab12Cd";
+    testsupport::writeFile(leftover, testsupport::readFile(path));
+
+    auth.logout();
+    const QByteArray onDisk = testsupport::readFile(path);
+    EXPECT_FALSE(onDisk.contains("secret-")) << onDisk.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
 }
 
 TEST(AuthSession, PlainTokenCopiesArePrivateToTheUser) {

@@ -29,7 +29,7 @@ public:
     DevService service;
     SettingsStore settings;
     FakeSecretStore secrets;
-    AppState state{settings, {}};
+    AppState state{settings, [](const QString&) { return TokenReadResult{}; }};
     HttpClient client{Clock::system()};
     std::function<std::optional<HttpError>(const HttpRequest&)> failWith;
     // Answers a request in place of the service (bytes it cannot send).

@@ -12,6 +12,7 @@
 #include "fakes/FakeClock.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
+#include "core/AppState.h"
 #include "service/AuthService.h"
 #include "service/ErrorReportService.h"
 #include "support/DevService.h"
@@ -34,7 +35,8 @@ struct Reports {
     FakeClock clock;
     HttpClient client{Clock::system()};
     HttpSend send = [this](const HttpRequest& r) { return client.send(r); };
-    AuthService auth{settings, secrets, send, service.baseUrl(), service.baseUrl()};
+    AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
+    AuthService auth{settings, secrets, send, service.baseUrl(), service.baseUrl(), &appState};
     ErrorReportService reports{settings,
                                clock,
                                {[this](const QString& key) { return auth.readToken(key); },

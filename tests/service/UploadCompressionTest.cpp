@@ -128,7 +128,7 @@ TEST(UploadCompression, OpusThenAacThenNothing) {
             }};
         FakeClock clock;
         FakeOverlay overlay;
-        AppState appState{settings, {}};
+        AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
         TranscriptionService::Collaborators collaborators;
         collaborators.clock = &clock;
         collaborators.overlay = &overlay;

@@ -56,8 +56,8 @@ protected:
     }
     PortalKeySynthesizer::Options options() {
         PortalKeySynthesizer::Options o;
-        o.noticeTitle = "Text is ready";
-        o.noticeBody = "press Ctrl+V";
+        o.noticeTitle = [] { return QStringLiteral("Text is ready"); };
+        o.noticeBody = [] { return QStringLiteral("press Ctrl+V"); };
         return o;
     }
 

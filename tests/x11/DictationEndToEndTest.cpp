@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -221,6 +222,40 @@ TEST_F(DictationEndToEnd, ARecordingInProgressAtATerminationSignalIsKeptForRetry
     EXPECT_EQ(entry.value("errorMessage").toString(), "Interrupted");
     EXPECT_GT(entry.value("audioSize").toInteger(), 44 + 32000);
     EXPECT_TRUE(service.requests("/transcribe").isEmpty());
+}
+
+// The text of an upload answered while the application quits is kept in
+// the history, and its recording is not also left for a retry, which would
+// send it a second time.
+TEST_F(DictationEndToEnd, ATextArrivingDuringTheQuitIsKeptAndNotSentAgain) {
+    answerWith(kScripted);
+    service.hold("/transcribe");
+    dictate(VirtualMic::speech("answered while the session ends") + VirtualMic::silence(0.5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.inFlight() == 1; }, 30000))
+        << appLog().right(4000).toStdString();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    app->terminate();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return appLog().contains("[App] SIGTERM received — quitting"); }));
+    const qint64 released = sinceSignal.elapsed();
+    service.release();
+    ASSERT_TRUE(app->waitForFinished(20000));
+    std::cout << "[ quit     ] answer released " << released << " ms after the signal, exit at "
+              << sinceSignal.elapsed() << " ms\n";
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+
+    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
+    const auto records = history.fetchTranscriptions(10);
+    ASSERT_EQ(records.size(), 1) << appLog().right(4000).toStdString();
+    EXPECT_TRUE(records[0].value("text").toString().contains(kScripted));
+    // Nothing is left that a later start would adopt and send again.
+    EXPECT_TRUE(
+        QDir(PrivateFiles::temporaryDirectory()).entryList({"ormil_*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(
+        QDir(RetryQueueService::defaultStorageDir()).entryList({"failed_*"}, QDir::Files).isEmpty());
+    EXPECT_EQ(service.requests("/transcribe").size(), 1);
 }
 
 // A desktop's own key binding runs `ormil --start-dictation` and

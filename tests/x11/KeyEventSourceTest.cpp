@@ -84,7 +84,7 @@ struct ServiceOnTap {
     FakeClock clock;
     X11InputAccess access;
     FakeOverlay overlay;
-    AppState appState{settings, {}};
+    AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
     QStringList calls;
     std::function<void(const QString&)> insert;
     HotkeyService service;

@@ -5,12 +5,16 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
+#include <iostream>
 
 #include "AppProcessTest.h"
 #include "platform/SettingsStore.h"
+#include "records/RetryQueueService.h"
 #include "support/DevService.h"
 
 namespace {
@@ -21,6 +25,35 @@ QJsonObject settingsOnDisk() {
 }
 
 class SignalledApp : public ::testing::TestWithParam<int> {};
+
+// The launch has decided what to show first: what comes before is done.
+bool launchDecided(const QString& log) {
+    return log.contains("[App] Не авторизован") || log.contains("[App] Первый запуск") ||
+           log.contains("[App] Открываем главное окно");
+}
+
+QString signalName(int signal) {
+    return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+}
+
+// Sends `signal` to the application and waits until it says it quits.
+void signalAndWaitForTheQuit(QProcess& app, int signal) {
+    const QString said = "[App] " + signalName(signal) + " received — quitting";
+    ASSERT_EQ(::kill(pid_t(app.processId()), signal), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::logText().contains(said); }))
+        << apptest::logText().right(3000).toStdString();
+}
+
+// A signed-in application whose pull of the account's settings the service
+// holds: the pull at the end of the sign-in, which a worker waits for.
+void launchWithTheSettingsPullHeld(DevService& service, std::unique_ptr<QProcess>& app) {
+    service.hold("/sync/settings");
+    ASSERT_NO_FATAL_FAILURE(apptest::launchSignedIn(service, "held@ormil.test", app));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return service.inFlight() == 1 && service.requests("/sync/settings").size() == 1; },
+        30000))
+        << apptest::logText().right(3000).toStdString();
+}
 
 }  // namespace
 
@@ -48,10 +81,8 @@ TEST_P(SignalledApp, TheSignInJustMadeIsOnDiskForTheNextLaunch) {
     link->waitForFinished(10000);
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
-    const QString name = GetParam() == SIGTERM  ? "SIGTERM"
-                         : GetParam() == SIGINT ? "SIGINT"
-                                                : "SIGHUP";
-    EXPECT_TRUE(apptest::logText().contains("[App] " + name + " received — quitting"));
+    EXPECT_TRUE(
+        apptest::logText().contains("[App] " + signalName(GetParam()) + " received — quitting"));
 
     const QJsonObject saved = settingsOnDisk();
     EXPECT_FALSE(saved.value("ormil_auth_fallback_access_token").toString().isEmpty());
@@ -62,11 +93,7 @@ TEST_P(SignalledApp, TheSignInJustMadeIsOnDiskForTheNextLaunch) {
     QFile::remove(apptest::logPath());
     app = apptest::launch();
     ASSERT_TRUE(app->waitForStarted());
-    const auto decided = [](const QString& log) {
-        return log.contains("[App] Не авторизован") || log.contains("[App] Первый запуск") ||
-               log.contains("[App] Открываем главное окно");
-    };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return decided(apptest::logText()); }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([] { return launchDecided(apptest::logText()); }, 30000));
     EXPECT_FALSE(apptest::logText().contains("[App] Не авторизован"));
     apptest::stop(*app);
 }
@@ -103,9 +130,134 @@ TEST(SignalledAppStarting, QuitDoesNotWaitForTheTonePromptsTranslation) {
     apptest::stop(*app);
 }
 
+// SIGTERM while the settings pull is held, answered during the quit or
+// never: the quit ends normally in bounded time, whatever the workers of the
+// exchange were doing (none goes on while the process ends). The pull at
+// the end of the sign-in, then at a few launches: the end of a process
+// racing a worker does not show every time.
+class SignalledAppPulling : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SignalledAppPulling, TheQuitEndsNormallyWhetherThePullIsAnsweredOrNot) {
+    if (!testsupport::hasDisplay()) GTEST_SKIP() << "no test display";
+    const bool answered = GetParam();
+    DevService service;
+    std::unique_ptr<QProcess> app;
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 0) {
+            ASSERT_NO_FATAL_FAILURE(launchWithTheSettingsPullHeld(service, app));
+        } else {
+            service.hold("/sync/settings");
+            app = apptest::launch();
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] {
+                    return service.inFlight() == 1 &&
+                           service.requests("/sync/settings").size() == run + 1;
+                },
+                30000))
+                << apptest::logText().right(3000).toStdString();
+        }
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ASSERT_NO_FATAL_FAILURE(signalAndWaitForTheQuit(*app, SIGTERM));
+        if (answered) service.release();
+        ASSERT_TRUE(app->waitForFinished(30000)) << "the quit did not end";
+        std::cout << "[ quit     ] " << (answered ? "answered" : "unanswered")
+                  << " pull: signal to exit " << sinceSignal.elapsed() << " ms\n";
+        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit)
+            << apptest::logText().right(3000).toStdString();
+        EXPECT_EQ(app->exitCode(), 0);
+        service.release();
+        QFile::remove(apptest::logPath());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pull, SignalledAppPulling, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Answered" : "Unanswered");
+                         });
+
+// A second termination signal, of whichever kind, ends the process at once
+// while the quit the first one asked for waits for the held pull: the
+// process dies by that signal, not at the end of the quit.
+struct SignalPair {
+    int first;
+    int second;
+};
+
+void PrintTo(const SignalPair& pair, std::ostream* out) {
+    *out << signalName(pair.first).toStdString() << " then "
+         << signalName(pair.second).toStdString();
+}
+
+class SecondSignal : public ::testing::TestWithParam<SignalPair> {};
+
+TEST_P(SecondSignal, EndsAQuitThatIsStillWaiting) {
+    if (!testsupport::hasDisplay()) GTEST_SKIP() << "no test display";
+    DevService service;
+    std::unique_ptr<QProcess> app;
+    ASSERT_NO_FATAL_FAILURE(launchWithTheSettingsPullHeld(service, app));
+    ASSERT_NO_FATAL_FAILURE(signalAndWaitForTheQuit(*app, GetParam().first));
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    ASSERT_EQ(::kill(pid_t(app->processId()), GetParam().second), 0);
+    ASSERT_TRUE(app->waitForFinished(30000));
+    std::cout << "[ quit     ] second signal to exit " << sinceSecond.elapsed() << " ms\n";
+    EXPECT_EQ(app->exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(app->exitCode(), GetParam().second)
+        << "not ended by the second signal: " << apptest::logText().right(2000).toStdString();
+    service.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SecondSignal,
+                         ::testing::Values(SignalPair{SIGTERM, SIGINT}, SignalPair{SIGTERM, SIGHUP},
+                                           SignalPair{SIGINT, SIGTERM}, SignalPair{SIGHUP, SIGINT},
+                                           SignalPair{SIGTERM, SIGTERM}),
+                         [](const ::testing::TestParamInfo<SignalPair>& info) {
+                             return signalName(info.param.first).mid(3).toStdString() + "Then" +
+                                    signalName(info.param.second).mid(3).toStdString();
+                         });
+
+// A kill during a whole-file write leaves the new content under a hidden
+// temporary name beside the file (the settings' copy holds the tokens). The
+// next launch removes those of the files it writes so, and nothing else: not
+// another file's, not a name of another pattern, not a link of that name
+// (nor what it points to).
+TEST(UnfinishedWrites, TheNextLaunchRemovesThemAndNothingElse) {
+    if (!testsupport::hasDisplay()) GTEST_SKIP() << "no test display";
+    const QString config = QFileInfo(SettingsStore::defaultFilePath()).path();
+    const QString queue = RetryQueueService::defaultStorageDir();
+    const QString autostart =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/autostart";
+    const QString outside = testsupport::root() + "/outside.json";
+    testsupport::writeFile(outside, "not the application's");
+    const struct {
+        QString path;
+        bool removed;
+    } planted[] = {
+        {config + "/.settings.json.Ab12Cd", true},     {queue + "/.failed_queue.json.Qw12Er", true},
+        {autostart + "/.ormil.desktop.Qw12Er", true},  {config + "/.notes.json.Ab12Cd", false},
+        {autostart + "/.other.desktop.Qw12Er", false},
+    };
+    for (const auto& file : planted) {
+        QDir().mkpath(QFileInfo(file.path).path());
+        testsupport::writeFile(file.path, R"({"ormil_auth_fallback_access_token": "secret"})");
+    }
+    const QString link = config + "/.settings.json.Lnk123";
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    auto app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([] { return launchDecided(apptest::logText()); }, 30000))
+        << apptest::logText().right(3000).toStdString();
+    for (const auto& file : planted)
+        EXPECT_EQ(QFileInfo::exists(file.path), !file.removed) << file.path.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testsupport::readFile(outside), "not the application's");
+    apptest::stop(*app);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, SignalledApp, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == SIGTERM  ? std::string("TERM")
-                                    : info.param == SIGINT ? std::string("INT")
-                                                           : std::string("HUP");
+                             return signalName(info.param).mid(3).toStdString();
                          });

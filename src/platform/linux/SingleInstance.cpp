@@ -15,14 +15,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
 
+#include "launch/CommandFront.h"
 #include "launch/HandOverLink.h"
 #include "platform/DebugLog.h"
 #include "platform/PrivateFiles.h"
@@ -36,32 +39,54 @@ QString key(const char* name) {
 }
 
 // What a launch logs of its contact with the running copy.
-void logSilent() {
-    debugLog(QStringLiteral("[App] Running instance did not answer; taking over"));
+QString silentLine() {
+    return QStringLiteral("[App] Running instance did not answer");
 }
-void logImpostor() {
-    debugLog(QStringLiteral("[App] Single-instance socket held by another process; taking over"));
+QString impostorLine() {
+    return QStringLiteral("[App] Single-instance socket held by another process; taking over");
 }
-void logRefusal(const std::optional<QString>& reason) {
-    debugLog(reason ? QStringLiteral("[App] Running instance refused the arguments: ") + *reason
-                    : QStringLiteral("[App] Running instance did not take the arguments; "
-                                     "leaving it running"));
+QString refusalLine(const std::optional<QString>& reason) {
+    return reason ? QStringLiteral("[App] Running instance refused the arguments: ") + *reason
+                  : QStringLiteral("[App] Running instance did not take the arguments; "
+                                   "leaving it running");
 }
 
 class PosixProcessControl : public ProcessControl {
 public:
     qint64 ownPid() const override { return qint64(::getpid()); }
-    void terminate(qint64 pid) override { ::kill(pid_t(pid), SIGTERM); }
+    void terminate(qint64 pid) override {
+        // A stopped process keeps the request pending until it runs again.
+        ::kill(pid_t(pid), SIGTERM);
+        ::kill(pid_t(pid), SIGCONT);
+    }
     void forceTerminate(qint64 pid) override { ::kill(pid_t(pid), SIGKILL); }
     bool isTerminated(qint64 pid) const override {
         // A child of ours that ended is reaped here; anything else is gone
-        // once it no longer exists.
+        // once it no longer exists or only its parent's reaping is left.
         int status = 0;
         if (::waitpid(pid_t(pid), &status, WNOHANG) == pid_t(pid)) return true;
-        return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return true;
+        const QByteArray stat = readProcFile(pid, "stat");
+        const qsizetype end = stat.lastIndexOf(") ");
+        return end >= 0 && end + 2 < stat.size() && (stat[end + 2] == 'Z' || stat[end + 2] == 'X');
     }
     std::optional<qint64> peerOfSameUser(qintptr socketDescriptor) const override {
         return ::peerOfSameUser(int(socketDescriptor));
+    }
+    bool runsThisProgram(qint64 pid) const override {
+        const auto program = [](const QString& exe) {
+            QString path = QFile::symLinkTarget(exe);
+            path.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+            return QFileInfo(path).fileName();
+        };
+        const QString own = program(QStringLiteral("/proc/self/exe"));
+        return !own.isEmpty() && program(QStringLiteral("/proc/%1/exe").arg(pid)) == own;
+    }
+
+private:
+    static QByteArray readProcFile(qint64 pid, const char* name) {
+        QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
 
@@ -250,6 +275,15 @@ SingleInstance::Identity SingleInstance::currentIdentity(const QString& version)
     return id;
 }
 
+void SingleInstance::note(const QString& line) {
+    debugLog(line);
+    m_launchNotes << line;
+}
+
+void SingleInstance::adoptStartLock(int fd) {
+    m_startLock.adopt(fd);
+}
+
 bool SingleInstance::isListening() const {
     return m_listenFd >= 0;
 }
@@ -257,35 +291,67 @@ bool SingleInstance::isListening() const {
 SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
     // The early contact already waited the whole answer time for the copy on
     // the socket; asking again would keep the user waiting twice as long.
-    const Contact contact = m_foundSilent ? Contact::silent : contactRunning(arguments, true);
+    if (!m_startLock.held())
+        m_startLock.acquire(StartLock::pathFor(QFile::encodeName(m_socketPath).toStdString()),
+                            HandOver::startWaitMs);
+    // Another copy's turn comes once this launch knows what it is.
+    auto release = qScopeGuard([this] { m_startLock.release(); });
+    const Contact contact =
+        m_foundSilent ? Contact::silent : contactRunning(arguments, true, m_answerTimeout);
     switch (contact) {
         case Contact::handedOver:
             return Outcome::handedOver;
         case Contact::refused:
             return Outcome::refused;
+        case Contact::silent: {
+            // A key binding's command must not leave a second copy behind,
+            // nor end the first one: it is dropped.
+            std::vector<std::string> plain;
+            for (const QString& a : arguments) plain.push_back(a.toStdString());
+            if (CommandFront::onlyDictationCommands(plain)) {
+                note(QStringLiteral("[App] A dictation command does not take over from it; "
+                                    "leaving it running"));
+                return Outcome::refused;
+            }
+            endSilent();
+            break;
+        }
         case Contact::none:
         case Contact::endedOther:
         case Contact::otherInstallation:
-        case Contact::silent:
             break;
     }
     listen();
+    // This copy answers once its event loop runs; until then a launch that
+    // finds nobody waits for it rather than starting a second copy.
+    release.dismiss();
+    QTimer::singleShot(0, this, [this] { m_startLock.release(); });
     return Outcome::primary;
 }
 
 std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(
     const QStringList& arguments) {
-    switch (contactRunning(arguments, false)) {
+    using HandOver::FrontContact;
+    // As long as the front waits: a key press is not kept waiting longer
+    // here.
+    switch (contactRunning(arguments, false,
+                           std::min(m_answerTimeout, HandOver::commandAnswerTimeoutMs))) {
         case Contact::handedOver:
+            m_earlyContact = FrontContact::handedOver;
             return Outcome::handedOver;
         case Contact::refused:
+            m_earlyContact = FrontContact::refused;
             return Outcome::refused;
         case Contact::silent:
+            m_earlyContact = FrontContact::silent;
             m_foundSilent = true;
+            return std::nullopt;
+        case Contact::otherInstallation:
+            m_earlyContact = FrontContact::otherInstallation;
             return std::nullopt;
         case Contact::none:
         case Contact::endedOther:
-        case Contact::otherInstallation:
+            m_earlyContact = FrontContact::none;
             return std::nullopt;
     }
     return std::nullopt;
@@ -294,18 +360,19 @@ std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(
 std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
     HandOver::FrontContact found, const std::optional<QString>& refusal) {
     using HandOver::FrontContact;
+    m_earlyContact = found;
     switch (found) {
         case FrontContact::handedOver:
             return Outcome::handedOver;
         case FrontContact::refused:
-            logRefusal(refusal);
+            note(refusalLine(refusal));
             return Outcome::refused;
         case FrontContact::silent:
-            logSilent();
+            note(silentLine());
             m_foundSilent = true;
             return std::nullopt;
         case FrontContact::impostor:
-            logImpostor();
+            note(impostorLine());
             return std::nullopt;
         case FrontContact::notTried:
         case FrontContact::none:
@@ -316,13 +383,15 @@ std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
 }
 
 SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments,
-                                                       bool endOtherInstallation) {
+                                                       bool endOtherInstallation, int timeoutMs) {
     HandOverLink socket;
-    if (!socket.connectTo(QFile::encodeName(m_socketPath).toStdString(), m_answerTimeout))
+    if (!socket.connectTo(QFile::encodeName(m_socketPath).toStdString(), timeoutMs))
         return Contact::none;
-    const auto hello = readObject(socket, m_answerTimeout);
+    const auto hello = readObject(socket, timeoutMs);
     if (!hello) {
-        logSilent();
+        note(silentLine());
+        // Who listens is known without a word from it.
+        m_silentPid = m_processes.peerOfSameUser(socket.fd());
         return Contact::silent;
     }
     const qint64 pid = hello->value(key(HandOver::pidKey)).toInteger();
@@ -333,7 +402,7 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
     // or trusted with the arguments.
     const auto peer = m_processes.peerOfSameUser(socket.fd());
     if (!peer || *peer != pid) {
-        logImpostor();
+        note(impostorLine());
         return Contact::none;
     }
 
@@ -343,11 +412,11 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
         // them half-way: a refusal waits on the socket.
         socket.write(
             jsonLine({{key(HandOver::argsKey), QJsonArray::fromStringList(arguments)}}).toStdString(),
-            m_answerTimeout);
-        const auto answer = readObject(socket, m_answerTimeout);
+            timeoutMs);
+        const auto answer = readObject(socket, timeoutMs);
         if (answer && answer->value(key(HandOver::okKey)).toBool(true)) return Contact::handedOver;
-        logRefusal(answer ? std::optional(answer->value(key(HandOver::errorKey)).toString())
-                          : std::nullopt);
+        note(refusalLine(answer ? std::optional(answer->value(key(HandOver::errorKey)).toString())
+                                : std::nullopt));
         return Contact::refused;
     }
     // Ending it is the start's to do: the launch that ends it must become the
@@ -359,18 +428,51 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
 }
 
 void SingleInstance::endOther(qint64 pid) {
-    debugLog(QStringLiteral("[App] Terminating other instance pid=%1").arg(pid));
-    m_processes.terminate(pid);
-    m_clock.sleep(terminateWait);
-    if (!m_processes.isTerminated(pid)) {
-        m_processes.forceTerminate(pid);
-        m_clock.sleep(forceTerminateWait);
+    note(QStringLiteral("[App] Terminating other instance pid=%1").arg(pid));
+    endCopy(pid);
+}
+
+void SingleInstance::endSilent() {
+    std::optional<qint64> pid = m_silentPid;
+    if (!pid) {
+        // The front's contact found it silent: only who listens is asked.
+        HandOverLink socket;
+        if (socket.connectTo(QFile::encodeName(m_socketPath).toStdString(), m_answerTimeout))
+            pid = m_processes.peerOfSameUser(socket.fd());
     }
+    // Only a copy of this program is ended; whatever else holds the name
+    // only loses it.
+    if (!pid || *pid == m_processes.ownPid() || !m_processes.runsThisProgram(*pid)) {
+        note(impostorLine());
+        return;
+    }
+    note(QStringLiteral("[App] Asking the silent instance pid=%1 to quit").arg(*pid));
+    endCopy(*pid);
+}
+
+void SingleInstance::endCopy(qint64 pid) {
+    m_processes.terminate(pid);
+    const int polls = qRound(quitGrace / quitPollInterval);
+    for (int i = 0; i < polls; ++i) {
+        if (m_processes.isTerminated(pid)) {
+            note(QStringLiteral("[App] Instance pid=%1 quit after %2 s")
+                         .arg(pid)
+                         .arg(i * quitPollInterval, 0, 'f', 2));
+            return;
+        }
+        m_clock.sleep(quitPollInterval);
+    }
+    if (m_processes.isTerminated(pid)) return;
+    note(QStringLiteral("[App] Instance pid=%1 still there after %2 s; ending it by force")
+                 .arg(pid)
+                 .arg(quitGrace, 0, 'f', 1));
+    m_processes.forceTerminate(pid);
+    m_clock.sleep(forceTerminateWait);
 }
 
 bool SingleInstance::listen() {
-    const auto fail = [](const QString& reason) {
-        debugLog(QStringLiteral("[App] Single-instance socket unavailable: ") + reason);
+    const auto fail = [this](const QString& reason) {
+        note(QStringLiteral("[App] Single-instance socket unavailable: ") + reason);
         return false;
     };
     // Bound in a private folder beside the final name and moved there once

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "launch/HandOverProtocol.h"
+#include "launch/StartLock.h"
 #include "platform/Clock.h"
 
 class QSocketNotifier;
@@ -17,7 +18,8 @@ class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
     virtual qint64 ownPid() const = 0;
-    // Asks the process to end (SIGTERM).
+    // Asks the process to end (SIGTERM), waking it when it is stopped so that
+    // it can hear the request and save what it holds.
     virtual void terminate(qint64 pid) = 0;
     // Ends it at once (SIGKILL).
     virtual void forceTerminate(qint64 pid) = 0;
@@ -25,6 +27,8 @@ public:
     // The process at the other end of a connected local socket, when it
     // runs as this user.
     virtual std::optional<qint64> peerOfSameUser(qintptr socketDescriptor) const = 0;
+    // Whether the process runs this program (a copy of any installation).
+    virtual bool runsThisProgram(qint64 pid) const = 0;
 
     static ProcessControl& system();
 };
@@ -35,8 +39,10 @@ public:
 // exits, as the desktop does for an application that is already running;
 // the running copy answers every hand-over, refusing one it does not take,
 // and a copy that answered is never ended by a launch of its installation. A
-// copy of another installation or version is ended (terminate, 0.3 s, force,
-// 0.2 s) and the new launch takes the socket over.
+// copy of another installation or version, and a copy that holds the socket
+// without answering (stopped, or hung), is asked to quit, ended by force when
+// it is still there after quitGrace, and the new launch takes the socket
+// over. A launch of dictation commands alone never ends a silent copy.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -50,7 +56,12 @@ public:
     // exits and the running copy goes on.
     enum class Outcome { primary, handedOver, refused };
 
-    static constexpr double terminateWait = 0.3;
+    // How long a copy asked to quit may take to finish its running work and
+    // write what it holds before it is ended by force; a copy that ends
+    // sooner is not waited for further.
+    static constexpr double quitGrace = 5.0;
+    // How often the launch looks whether it ended meanwhile.
+    static constexpr double quitPollInterval = 0.05;
     static constexpr double forceTerminateWait = 0.2;
     // How long a launch waits for the running copy to answer.
     static constexpr int answerTimeoutMs = HandOver::answerTimeoutMs;
@@ -75,8 +86,15 @@ public:
     // application object.
     static Identity currentIdentity(const QString& version);
 
-    // Run once at launch, before anything else is set up. Anything but
-    // primary: a copy runs already and this process should exit now.
+    // The start lock the launch front took (a descriptor; -1: none), which
+    // start() then holds instead of taking it again.
+    void adoptStartLock(int fd);
+
+    // Run once at launch, before anything else is set up: holds the start
+    // lock (StartLock) from the look for a running copy until the event loop
+    // runs, so that launches at the same moment meet one copy. Anything but
+    // primary: a copy runs already and this process should exit now (a launch
+    // of dictation commands alone that finds a silent copy is refused).
     Outcome start(const QStringList& arguments);
 
     // A launch that only carries a command for the running copy (a desktop's
@@ -84,9 +102,11 @@ public:
     // it hands the command over before the application object, its windows
     // and services are made, and exits (handedOver, or refused as start()
     // has it). Nothing when no copy of this installation answered (none runs,
-    // another installation's or version's, an impostor, no answer in time):
-    // the launch then starts as usual and start() does the rest, without
-    // waiting again for a copy that this contact found silent.
+    // another installation's or version's, an impostor, no answer within
+    // HandOver::commandAnswerTimeoutMs): earlyContact() tells which, and the
+    // launch then either settles without a copy (CommandFront::
+    // settleWithoutCopy) or starts as usual and start() does the rest,
+    // without waiting again for a copy that this contact found silent.
     std::optional<Outcome> handOverBeforeStart(const QStringList& arguments);
     // The same when the launch front (bin/ormil) made that contact already:
     // what it found is reported as this contact would have, and a copy found
@@ -96,6 +116,12 @@ public:
                                        const std::optional<QString>& refusal);
 
     bool isListening() const;
+    // What the early contact (handOverBeforeStart, carryOnFrom) found;
+    // notTried before one.
+    HandOver::FrontContact earlyContact() const { return m_earlyContact; }
+    // What this launch logged of the copy it found (and ended): the launch
+    // empties the debug log afterwards and writes them again.
+    const QStringList& launchNotes() const { return m_launchNotes; }
 
 signals:
     // Another launch of this installation handed its arguments over (empty
@@ -104,8 +130,11 @@ signals:
 
 private:
     enum class Contact { none, handedOver, refused, endedOther, otherInstallation, silent };
-    Contact contactRunning(const QStringList& arguments, bool endOtherInstallation);
+    Contact contactRunning(const QStringList& arguments, bool endOtherInstallation, int timeoutMs);
     void endOther(qint64 pid);
+    void endSilent();
+    void endCopy(qint64 pid);
+    void note(const QString& line);
     bool listen();
     void stopListening();
     void onNewConnection();
@@ -117,6 +146,11 @@ private:
     int m_answerTimeout;
     // handOverBeforeStart() waited out a copy that held the socket silently.
     bool m_foundSilent = false;
+    // The process that held the socket silently, when known.
+    std::optional<qint64> m_silentPid;
+    HandOver::FrontContact m_earlyContact = HandOver::FrontContact::notTried;
+    QStringList m_launchNotes;
+    StartLock m_startLock;
     // The listening socket and the file it is bound to (device and inode), so
     // that closing removes the file only while it is still this copy's.
     int m_listenFd = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -12,8 +13,19 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_pipe[2] = {-1, -1};
+// How many termination signals came, of whichever kind.
+std::atomic<int> g_received{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
 void onSignal(int signal) {
+    // The second one ends the process at once, whatever the quit asked for
+    // by the first is waiting for: by this signal's default action, due as
+    // soon as the handler returns.
+    if (g_received.fetch_add(1) > 0) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
     // A full pipe already holds a signal the main thread has yet to read.
@@ -34,7 +46,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
+    g_received.store(0);
     for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
 }
 

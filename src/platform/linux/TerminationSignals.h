@@ -8,8 +8,8 @@
 // Ctrl+C) as a Qt signal on the main thread, so that they end the
 // application the way its Quit does instead of cutting it off. The handler
 // only writes the signal's number into a pipe, which is all a handler may
-// safely do; the main thread reads it. Each handler is used once: the same
-// signal again ends the process at once, should the quit hang.
+// safely do; the main thread reads it. A second termination signal, of any
+// of the three kinds, ends the process at once, should the quit take too long.
 //
 // One instance at a time; its destructor restores the default handling.
 class TerminationSignals : public QObject {

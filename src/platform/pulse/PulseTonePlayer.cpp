@@ -25,7 +25,7 @@ struct Tone {
     std::function<void(const QString&)> done;
 };
 
-// What the stream asks the sink to hold ahead of the speakers. A stream
+// What the streams ask the sink to hold ahead of the speakers. A stream
 // that starts makes the sink rewind over what it holds, to play the new
 // sound at once; on a sink whose rewind cannot reach everything it rendered
 // ahead (a null sink's monitor, where a recording already took it), the
@@ -33,6 +33,20 @@ struct Tone {
 // tone therefore asks for a short latency and begins with that much silence,
 // so that only silence can be lost.
 constexpr pa_usec_t kLatency = 40 * PA_USEC_PER_MSEC;
+
+pa_buffer_attr shortLatency(const pa_sample_spec& spec) {
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(pa_usec_to_bytes(kLatency, &spec));
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    return attr;
+}
+
+pa_sample_spec toneSpec(int sampleRate) {
+    return {PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), 1};
+}
 
 void report(const std::function<void(const QString&)>& done, const QString& failure) {
     if (!failure.isEmpty()) {
@@ -100,23 +114,74 @@ void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* da
     finish(static_cast<Tone*>(data), QStringLiteral("the sound server did not answer"));
 }
 
+
 }  // namespace
 
-PulseTonePlayer::PulseTonePlayer(PulseServer& server) : m_server(server) {}
+// Touched only under the mainloop lock.
+struct PulseTonePlayer::Keeper {
+    pa_stream* stream = nullptr;
+    bool closed = false;  // the player is gone: no stream is opened again
+
+    static void onState(pa_stream* s, void* data) {
+        if (PA_STREAM_IS_GOOD(pa_stream_get_state(s))) return;
+        // The server went away or refused it: the next tone opens another.
+        static_cast<Keeper*>(data)->drop();
+    }
+
+    void open(pa_context* c) {
+        if (stream || closed) return;
+        // Its format does not matter: it never plays.
+        const pa_sample_spec spec = toneSpec(44100);
+        stream = pa_stream_new(c, "Feedback tones", &spec, nullptr);
+        if (!stream) return;
+        pa_stream_set_state_callback(stream, onState, this);
+        const pa_buffer_attr attr = shortLatency(spec);
+        if (pa_stream_connect_playback(
+                stream, nullptr, &attr,
+                pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED), nullptr,
+                nullptr) < 0)
+            drop();
+    }
+
+    void drop() {
+        if (!stream) return;
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+};
+
+PulseTonePlayer::PulseTonePlayer(PulseServer& server)
+    : m_server(server), m_keeper(std::make_shared<Keeper>()) {}
+
+PulseTonePlayer::~PulseTonePlayer() {
+    m_server.locked([keeper = m_keeper.get()] {
+        keeper->closed = true;
+        keeper->drop();
+    });
+}
+
+void PulseTonePlayer::prepare() {
+    runAsync([server = &m_server, keeper = m_keeper] {
+        server->withContext(server->deadline(), [&](pa_context* c) { keeper->open(c); });
+    });
+}
 
 void PulseTonePlayer::play(std::vector<float> samples, int sampleRate) {
     if (samples.empty()) return;
     // On a worker: a connection that is not up yet is made there, within
     // the timeout; from then on the stream runs on the connection's thread.
-    runAsync([server = &m_server, samples = std::move(samples), sampleRate,
+    runAsync([server = &m_server, keeper = m_keeper, samples = std::move(samples), sampleRate,
               done = onPlayed]() mutable {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), 1};
+        const pa_sample_spec spec = toneSpec(sampleRate);
         samples.insert(samples.begin(), size_t(pa_usec_to_bytes(kLatency, &spec) / sizeof(float)),
                        0.0f);
         const pa_usec_t length = pa_usec_t(samples.size()) * PA_USEC_PER_SEC / uint32_t(sampleRate);
         const pa_usec_t limit = length + pa_usec_t(server->timeout().count()) * PA_USEC_PER_MSEC;
         QString failure;
         const bool connected = server->withContext(server->deadline(), [&](pa_context* c) {
+            keeper->open(c);
             pa_stream* stream = pa_stream_new(c, "Feedback tone", &spec, nullptr);
             if (!stream) {
                 failure = QString::fromUtf8(pa_strerror(pa_context_errno(c)));
@@ -127,12 +192,7 @@ void PulseTonePlayer::play(std::vector<float> samples, int sampleRate) {
             pa_stream_set_state_callback(stream, onState, tone);
             pa_stream_set_write_callback(stream, onWritable, tone);
             tone->timer = pa_context_rttime_new(c, pa_rtclock_now() + limit, onTimeout, tone);
-            pa_buffer_attr attr;
-            attr.maxlength = uint32_t(-1);
-            attr.tlength = uint32_t(pa_usec_to_bytes(kLatency, &spec));
-            attr.prebuf = uint32_t(-1);
-            attr.minreq = uint32_t(-1);
-            attr.fragsize = uint32_t(-1);
+            const pa_buffer_attr attr = shortLatency(spec);
             if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
                                            nullptr, nullptr) < 0) {
                 failure = streamError(stream);

@@ -317,9 +317,10 @@ void PortalKeySynthesizer::fail(const QString& why, bool forThisRun) {
     m_state = forThisRun ? State::refused : State::idle;
     debugLog(QStringLiteral("[Paste] the desktop does not let Ormil press keys (") + why +
              QStringLiteral("): dictated text stays on the clipboard"));
-    if (!m_noticeShown && !m_options.noticeTitle.isEmpty()) {
+    if (!m_noticeShown && m_options.noticeTitle) {
         m_noticeShown = true;
-        m_notifier.notify(m_options.noticeTitle, m_options.noticeBody);
+        m_notifier.notify(m_options.noticeTitle(),
+                          m_options.noticeBody ? m_options.noticeBody() : QString());
     }
     auto queue = std::move(m_queue);
     m_queue.clear();

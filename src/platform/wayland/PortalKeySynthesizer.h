@@ -30,9 +30,10 @@ public:
     struct Options {
         QDBusConnection bus = QDBusConnection::sessionBus();
         QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-        // The notice shown when the desktop does not let us press keys.
-        QString noticeTitle;
-        QString noticeBody;
+        // The notice shown when the desktop does not let us press keys, read
+        // when it is shown (in the interface language of that moment).
+        std::function<QString()> noticeTitle;
+        std::function<QString()> noticeBody;
         // How long the user may take over the desktop's dialog, and any
         // other call.
         double answerTimeout = 180;

@@ -1,0 +1,241 @@
+// One copy of the real executable per user, whatever the running copy does:
+// what the launch front answers by itself, a copy stopped with SIGSTOP while
+// a desktop's key keeps sending commands, and a plain launch that finds it so.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "AppProcessTest.h"
+#include "support/DevService.h"
+#include "support/VirtualMic.h"
+// X11 headers (through AppInput.h) last: their macros clash with Qt and gtest.
+#include "AppInput.h"
+
+namespace {
+
+const QString kScripted = QStringLiteral("Words of the one dictation");
+
+// How many processes run this build's executable.
+int runningCopies() {
+    const QString exe = QFileInfo(QStringLiteral(ORMIL_BINARY_PATH)).canonicalFilePath();
+    int count = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toLongLong() <= 0) continue;
+        const QString target = QFile::symLinkTarget("/proc/" + pid + "/exe");
+        if (target == exe) ++count;
+    }
+    return count;
+}
+
+// Whether a launch holds the start lock (a copy is starting).
+bool startLockHeld() {
+    const QByteArray path = QFile::encodeName(SingleInstance::defaultSocketPath() + ".lock");
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+struct FrontRun {
+    bool ended = false;
+    int status = -1;
+    QString out, err;
+};
+
+// Runs the executable as a desktop's key binding or a terminal does, and
+// waits for it to end (this test's event loop running meanwhile).
+FrontRun runFront(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORMIL_DEBUG_LOG"), apptest::logPath());
+    p.setProcessEnvironment(environment);
+    p.start(QStringLiteral(ORMIL_BINARY_PATH), args);
+    FrontRun run;
+    if (!p.waitForStarted()) return run;
+    run.ended = testsupport::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
+    if (!run.ended) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
+    const QString usageStart = QStringLiteral("Usage: ormil [COMMAND | ormil://LINK]\n");
+    const QString version = QStringLiteral("Ormil " ORMIL_VERSION "\n");
+    struct Case {
+        QStringList args;
+        int status;
+        QString out;  // the start of stdout
+        QString err;  // all of stderr
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, usageStart, ""},
+        {{"-h"}, 0, usageStart, ""},
+        {{"--start-dictation", "--help"}, 0, usageStart, ""},
+        {{"--version"}, 0, version, ""},
+        {{"ormil://auth?token=t", "--version"}, 0, version, ""},
+        {{"--stop-dictaton"}, 2, "",
+         "Ormil: unknown option --stop-dictaton (ormil --help lists the commands)\n"},
+        {{"--start-dictation", "-x"}, 2, "",
+         "Ormil: unknown option -x (ormil --help lists the commands)\n"},
+        {{"ormil://auth?token=t", "--start-dictation=now"}, 2, "",
+         "Ormil: unknown option --start-dictation=now (ormil --help lists the commands)\n"},
+        // No copy runs: a stop has nothing to stop and starts nothing.
+        {{"--stop-dictation"}, 0, "", "Ormil: not running, nothing to stop (--stop-dictation)\n"},
+        {{"--stop-translation"}, 0, "",
+         "Ormil: not running, nothing to stop (--stop-translation)\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.args.join(' ').toStdString();
+        const FrontRun run = runFront(c.args);
+        ASSERT_TRUE(run.ended) << label;
+        EXPECT_EQ(run.status, c.status) << label;
+        EXPECT_EQ(run.out.left(c.out.size()), c.out) << label;
+        EXPECT_EQ(run.out.isEmpty(), c.out.isEmpty()) << label;
+        EXPECT_EQ(run.err, c.err) << label;
+        EXPECT_EQ(runningCopies(), 0) << label;
+        EXPECT_EQ(apptest::runningPid(), 0) << label;
+    }
+    // The usage names every command.
+    const QString usage = runFront({"--help"}).out;
+    for (const char* command : {"--start-dictation", "--stop-dictation", "--toggle-dictation",
+                                "--start-translation", "--stop-translation",
+                                "--toggle-translation", "--version"})
+        EXPECT_TRUE(usage.contains(command)) << command;
+
+    // In the interface language the user chose.
+    SettingsStore::shared().set("interfaceLanguage", "uk");
+    SettingsStore::shared().flush();
+    EXPECT_EQ(runFront({"--stop-dictaton"}).err,
+              "Ormil: невідомий параметр --stop-dictaton (список команд: ormil --help)\n");
+    EXPECT_TRUE(runFront({"-h"}).out.startsWith("Використання: ormil"));
+}
+
+class StoppedCopy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::hasDisplay() || !testsupport::hasPulse())
+            GTEST_SKIP() << "no test display or sound server";
+    }
+    void TearDown() override {
+        if (app && app->state() != QProcess::NotRunning) ::kill(pid_t(app->processId()), SIGCONT);
+        if (app) apptest::stop(*app);
+        if (later) apptest::stop(*later);
+    }
+    std::unique_ptr<QProcess> app, later;
+};
+
+// A copy stopped mid-dictation: every command of the key gives up in bounded
+// time without becoming a copy, and once the copy runs again its dictation
+// is sent and pasted once.
+TEST_F(StoppedCopy, CommandsGiveUpAndTheDictationGoesOutOnce) {
+    DevService service;
+    ASSERT_NO_FATAL_FAILURE(apptest::launchSignedIn(service, "stopped@ormil.test", app));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
+    ASSERT_TRUE(testsupport::waitUntil([] { return apptest::windowShown("^Ormil$"); }));
+    QLineEdit target;
+    target.setWindowTitle("dictation target");
+    target.show();
+    target.activateWindow();
+    target.setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return target.hasFocus(); }));
+    service.queue("/transcribe", apptest::transcript(kScripted));
+
+    const pid_t running = pid_t(app->processId());
+    apptest::dictateWith(
+        [] { apptest::handOver("--start-dictation"); },
+        [&] {
+            ASSERT_EQ(::kill(running, SIGSTOP), 0);
+            for (int press = 0; press < 3; ++press) {
+                const FrontRun run = runFront({"--stop-dictation"});
+                ASSERT_TRUE(run.ended) << press;
+                EXPECT_EQ(run.status, 1) << press;
+                EXPECT_EQ(run.err,
+                          "Ormil: the running copy did not answer within 3 s; --stop-dictation "
+                          "was not carried out\n")
+                    << press;
+                EXPECT_EQ(runningCopies(), 1) << press;
+            }
+            ASSERT_EQ(::kill(running, SIGCONT), 0);
+            apptest::handOver("--stop-dictation");
+        },
+        VirtualMic::speech("testing one two three") + VirtualMic::silence(0.5));
+
+    EXPECT_TRUE(testsupport::waitUntil([&] { return target.text() == kScripted + " "; }, 30000))
+        << target.text().toStdString() << "\nthe application's log ends:\n"
+        << apptest::logText().right(4000).toStdString();
+    EXPECT_EQ(service.requests("/transcribe").size(), 1);
+    EXPECT_EQ(runningCopies(), 1);
+    EXPECT_EQ(apptest::runningPid(), app->processId());
+    EXPECT_EQ(target.text(), kScripted + " ");
+}
+
+// A key bound to start and stop pressed briefly with no copy running: the
+// stop comes while the start's copy is still starting (held there by a
+// SIGSTOP) and reaches it once it answers, instead of finding nobody.
+TEST_F(StoppedCopy, StopRightAfterAStartReachesTheStartingCopy) {
+    app = apptest::launch(QStringLiteral(ORMIL_BINARY_PATH), {"--start-dictation"});
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return startLockHeld() || apptest::runningPid() == app->processId(); }));
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGSTOP), 0);
+    QProcess stop;
+    stop.start(QStringLiteral(ORMIL_BINARY_PATH), {"--stop-dictation"});
+    ASSERT_TRUE(stop.waitForStarted());
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGCONT), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stop.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(stop.exitCode(), 0);
+    EXPECT_EQ(stop.readAllStandardError(), "");
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        return apptest::logText().contains("[Hotkey] Command --stop-dictation (recording=");
+    })) << apptest::logText().toStdString();
+    EXPECT_EQ(runningCopies(), 1);
+    EXPECT_EQ(apptest::runningPid(), app->processId());
+}
+
+// A plain launch that finds the copy stopped asks it to quit (waking it so
+// that it can), and takes its place once it is gone; the log says so.
+TEST_F(StoppedCopy, PlainLaunchEndsItAndTakesItsPlace) {
+    app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::runningPid() == app->processId(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
+    const qint64 stopped = app->processId();
+    ASSERT_EQ(::kill(pid_t(stopped), SIGSTOP), 0);
+
+    later = apptest::launch();
+    ASSERT_TRUE(later->waitForStarted());
+    // It quits by itself, as asked: no force.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->state() == QProcess::NotRunning; }, 60000))
+        << apptest::logText().toStdString();
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return apptest::runningPid() == later->processId(); }, 60000));
+    EXPECT_EQ(runningCopies(), 1);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
+    const QString log = apptest::logText();
+    EXPECT_TRUE(log.contains("[App] Running instance did not answer")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[App] Asking the silent instance pid=%1 to quit")
+                                 .arg(stopped)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[App] Instance pid=%1 quit after ").arg(stopped)))
+        << log.toStdString();
+}
+
+}  // namespace
