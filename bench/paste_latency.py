@@ -17,16 +17,13 @@ import os
 import statistics
 import subprocess
 import sys
-import threading
 import time
 
 import benchlib
 from dictation_key import key
 from mixed_text import mixed_text
-import urllib.parse
 
 base, log_path, build = sys.argv[1], sys.argv[2], sys.argv[3]
-here = os.path.dirname(os.path.abspath(__file__))
 ormil = os.path.join(build, "src", "ormil")
 
 
@@ -42,27 +39,9 @@ def wait_log(text, since, timeout=30):
     return benchlib.wait_log(log_path, text, since, timeout)
 
 
-field = subprocess.Popen([sys.executable, os.path.join(here, "text_field.py")],
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                         encoding="utf-8")
-window = field.stdout.readline().split()[1]
-changes = []  # (time, contents)
-lock = threading.Lock()
+field = benchlib.Field()
 
-
-def read_field():
-    for line in field.stdout:
-        _, at, text = (line.rstrip("\n").split(" ", 2) + [""])[:3]
-        with lock:
-            changes.append((float(at), urllib.parse.unquote(text)))
-
-
-threading.Thread(target=read_field, daemon=True).start()
-
-speech = subprocess.run(
-    "espeak-ng -s 160 --stdout 'testing one two three' | "
-    "sox -t wav - -t raw -r 16000 -c 1 -b 16 -e signed-integer -L -",
-    shell=True, check=True, capture_output=True).stdout
+speech = benchlib.speech()
 fifo = os.environ["ORMIL_TEST_MIC_FIFO"]
 
 
@@ -79,16 +58,7 @@ def dictate(text, by_command=False):
     control("/__control/queue", {"path": "/transcribe", "json": {
         "success": True, "text": text, "word_count": 5,
         "weekly_words_used": 5, "weekly_words_limit": 100000}})
-    with lock:
-        changes.clear()
-    # The field empties itself when told (keys for it would reach Ormil too).
-    field.stdin.write("clear\n")
-    field.stdin.flush()
-    while True:
-        with lock:
-            if changes and changes[-1][1] == "":
-                break
-        time.sleep(0.005)
+    field.clear()
     since = log_size()
     if by_command:
         command("--start-dictation")
@@ -104,18 +74,9 @@ def dictate(text, by_command=False):
         up, own = command("--stop-dictation")
     else:
         up = key(False)
-    deadline = time.monotonic() + 30
-    done = None
-    while time.monotonic() < deadline and done is None:
-        with lock:
-            for at, contents in changes:
-                if contents.strip() == text.strip() and at >= up:
-                    done = at
-                    break
-        time.sleep(0.005)
+    done = field.wait_for(text, up)
     if done is None:
-        with lock:
-            last = changes[-1][1] if changes else ""
+        last = field.last()
         with open(log_path, encoding="utf-8", errors="replace") as f:
             f.seek(since)
             sys.stderr.write(f.read()[-6000:])

@@ -129,8 +129,9 @@ std::shared_ptr<const DictationDispatch::Services> dispatchServices() {
     d->resolveTone = [] { return resolveEffectiveDictationTone(); };
     d->saveFailedTranscription = [](const QByteArray& audio, const QString& format,
                                     const QString& language, const QString& provider,
-                                    const QString& tone, double duration, const QString& error) {
-        return retryQueue().save(audio, format, language, provider, tone, duration, error);
+                                    const QString& tone, double duration, const QString& error,
+                                    const QString& recording) {
+        retryQueue().save(audio, format, language, provider, tone, duration, error, recording);
     };
     d->reportError = [](const QString& category, const QString& code, const QString& message,
                         const QJsonObject& context) {

@@ -36,6 +36,7 @@
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
 #include "records/RetryQueueService.h"
+#include "records/TextExpansionService.h"
 #include "records/SyncService.h"
 #include "records/TextExpansionService.h"
 #include "service/AuthService.h"
@@ -225,13 +226,25 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     return c;
 }
 
+namespace {
+
+// The stores write on threads of their own: what is still on its way to the
+// disk is written before the process ends, and dictations kept in memory
+// because the disk refused them get one last chance (they are lost with
+// the process).
+void finishStoreWrites() {
+    HistoryService::shared().writeUnsavedNow();
+    if (RetryQueueService* queue = RetryQueueService::sharedIfMade()) queue->finishFileWrites();
+    TextExpansionService::shared().finishFileWrites();
+}
+
+}  // namespace
+
 void quitApplication() {
     // An X11 clipboard dies with its owner: put back what a paste borrowed
     // before leaving.
     KeyboardSimulator::shared().finishPendingRestore();
-    // Dictations kept in memory because the disk refused them get one last
-    // chance: they are lost with the process.
-    HistoryService::shared().writeUnsavedNow();
+    finishStoreWrites();
     QCoreApplication::quit();
 }
 
@@ -244,8 +257,8 @@ int endRun(int exitCode) {
     constexpr int kCancelledMs = 2000;
     const bool ended =
         BackgroundWork::finish(kGraceMs, kCancelledMs, [] { HttpClient::shared().shutDown(); });
-    // A dictation kept during the quit while the disk refused it.
-    HistoryService::shared().writeUnsavedNow();
+    // A dictation kept during the quit, and what it changed on its way.
+    finishStoreWrites();
     SettingsStore::shared().flush();
     const auto waited = duration_cast<milliseconds>(steady_clock::now() - start).count();
     if (ended) {

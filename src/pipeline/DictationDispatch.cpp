@@ -150,16 +150,15 @@ void DictationDispatch::end(const Services& services, const Request& request,
             QFile::remove(request.audioURL);
             return;
         case Result::uploadFailed:
-            // A recording the retry queue could not take, or one whose upload
-            // the quit cut short, is left for the next start, which adopts it
-            // as interrupted.
+            // A recording whose upload the quit cut short is left for the
+            // next start, which adopts it as interrupted.
             if (BackgroundWork::quitting()) {
                 debugLog(
                     QStringLiteral("[Audio] Upload ended by the quit; the recording stays "
                                    "for the next start"));
                 return;
             }
-            if (uploadFailed(services, request, outcome)) QFile::remove(request.audioURL);
+            uploadFailed(services, request, outcome);
             return;
     }
 }
@@ -173,16 +172,18 @@ void DictationDispatch::showHint(const Services& services, const QString& counte
     services.notifier->notify(title, body);
 }
 
-bool DictationDispatch::uploadFailed(const Services& services, const Request& request,
+void DictationDispatch::uploadFailed(const Services& services, const Request& request,
                                      const Outcome& outcome) {
-    const bool kept = services.saveFailedTranscription(
-        outcome.payload, outcome.format, request.language, request.provider, request.tone,
-        request.duration, outcome.failure);
+    // The queue deletes the recording once it has kept the audio; one it
+    // could not keep is left for the next start, which adopts it as
+    // interrupted.
+    services.saveFailedTranscription(outcome.payload, outcome.format, request.language,
+                                     request.provider, request.tone, request.duration,
+                                     outcome.failure, request.audioURL);
     services.appState->setLastError(QStringLiteral("Transcription failed — saved for retry"));
     services.appState->setIsProcessing(false);
     services.overlay->show(OverlayState::error);
     services.sounds->playErrorSound();
-    return kept;
 }
 
 std::optional<DictationDispatch::Outcome> DictationDispatch::gate(const QString& audioURL,

@@ -84,9 +84,10 @@ public:
         std::function<std::optional<QByteArray>(const QString& wavPath, const QString& m4aPath)>;
     using ReportError = std::function<void(const QString& category, const QString& code,
                                            const QString& message, const QJsonObject& context)>;
-    using SaveFailedTranscription = std::function<bool(
+    using SaveFailedTranscription = std::function<void(
         const QByteArray& audioData, const QString& audioFormat, const QString& language,
-        const QString& provider, const QString& toneStyle, double duration, const QString& error)>;
+        const QString& provider, const QString& toneStyle, double duration, const QString& error,
+        const QString& recording)>;
     using Deliver =
         std::function<void(const QString& text, const QString& language, double duration)>;
 
@@ -111,8 +112,9 @@ public:
         EncodeAAC encodeAAC;
         // The tone of the dictation about to be sent.
         std::function<QString()> resolveTone;
-        // Keeps a failed upload's audio for a later retry (main thread);
-        // false when it could not be kept.
+        // Keeps a failed upload's audio for a later retry (main thread), and
+        // deletes the recording once the audio is kept (off the main
+        // thread); one that could not be kept stays.
         SaveFailedTranscription saveFailedTranscription;
         // Files a client error report (any thread).
         ReportError reportError;
@@ -157,7 +159,7 @@ private:
     static void showHint(const Services& services, const QString& counterKey, const QString& title,
                          const QString& body);
     // Whether the audio is in the retry queue now (the recording may go).
-    static bool uploadFailed(const Services& services, const Request& request,
+    static void uploadFailed(const Services& services, const Request& request,
                              const Outcome& outcome);
 
     // The streamed windows' text, or nothing when the collection is empty.

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 #include <utility>
 
 #include "platform/Clock.h"
@@ -48,6 +49,24 @@ std::optional<QList<CollectionStore::Rule>>& CollectionStore::cacheFor(Kind kind
 }
 
 QList<HistoryRecord> CollectionStore::fetch(Kind kind) {
+    QList<HistoryRecord> out = fetchStored(kind);
+    bool changed = false;
+    for (const auto& [ticket, change] : m_pending) {
+        if (change.kind != kind) continue;
+        applyChange(out, change);
+        changed = true;
+    }
+    if (changed) {
+        // The store's order: keys by their UTF-8 bytes, then oldest first.
+        const QString keyColumn = collection(kind).keyColumn;
+        std::stable_sort(out.begin(), out.end(), [&](const HistoryRecord& a, const HistoryRecord& b) {
+            return a.value(keyColumn).toString().toUtf8() < b.value(keyColumn).toString().toUtf8();
+        });
+    }
+    return out;
+}
+
+QList<HistoryRecord> CollectionStore::fetchStored(Kind kind) {
     const Collection& c = collection(kind);
     if (!m_database.ensureOpen()) {
         printLine(c.fetchFailed + QStringLiteral("the store is not loaded"));
@@ -72,79 +91,162 @@ QList<HistoryRecord> CollectionStore::fetch(Kind kind) {
     return out;
 }
 
-void CollectionStore::insert(Kind kind, const QString& key, const QString& value) {
-    write(kind, {{key, value}}, false);
-}
-
-void CollectionStore::replaceAll(Kind kind, const QList<QPair<QString, QString>>& entries) {
-    write(kind, entries, true);
-}
-
-void CollectionStore::write(Kind kind, const QList<QPair<QString, QString>>& entries,
-                            bool clearFirst) {
-    const Collection& c = collection(kind);
-    // A write before anything opened the store opens it first.
-    if (!m_database.ensureOpen()) return;
-    const double now = toStoredTime(m_clock.currentDateTime());
-    const bool saved = m_database.write([&](int& changes, QString& error) {
-        QSqlDatabase db = m_database.connection();
-        if (clearFirst) {
-            QSqlQuery clear(db);
-            if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(c.table))) {
-                // Keeping the old entries beside the new ones would double the
-                // collection: the whole replacement is given up instead.
-                debugLog(c.clearFailed + errorText(clear));
-                error = errorText(clear);
-                return false;
-            }
-            changes += clear.numRowsAffected();
+void CollectionStore::applyChange(QList<HistoryRecord>& records, const Change& change) {
+    const Collection& c = collection(change.kind);
+    const auto idOf = [](const HistoryRecord& r) { return r.value(QStringLiteral("id")).toUuid(); };
+    const auto record = [&](const Entry& e) {
+        HistoryRecord r;
+        r.insert(QStringLiteral("id"), e.id);
+        r.insert(c.keyColumn, e.key);
+        r.insert(c.valueColumn, e.value);
+        return r;
+    };
+    // Written already but not yet reported: applying it again changes
+    // nothing (the ids are the change's own).
+    switch (change.op) {
+    case Change::Op::insert:
+        for (const Entry& e : change.entries)
+            if (std::none_of(records.cbegin(), records.cend(),
+                             [&](const HistoryRecord& r) { return idOf(r) == e.id; }))
+                records.append(record(e));
+        break;
+    case Change::Op::remove:
+        records.removeIf([&](const HistoryRecord& r) { return idOf(r) == change.target.id; });
+        break;
+    case Change::Op::update:
+        for (HistoryRecord& r : records) {
+            if (idOf(r) != change.target.id) continue;
+            r.insert(c.keyColumn, change.target.key);
+            r.insert(c.valueColumn, change.target.value);
+            break;
         }
-        QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("INSERT INTO %1 (id, \"%2\", \"%3\", createdAt) VALUES (?, ?, ?, ?)")
-                .arg(c.table, c.keyColumn, c.valueColumn));
-        for (const auto& [key, value] : entries) {
-            q.addBindValue(idText(QUuid::createUuid()));
-            q.addBindValue(key);
-            q.addBindValue(value);
-            q.addBindValue(now);
-            if (!q.exec()) {
-                error = errorText(q);
-                return false;
-            }
-            ++changes;
-        }
-        return true;
-    });
-    if (saved) cacheFor(kind).reset();
+        break;
+    case Change::Op::replaceAll:
+        records.clear();
+        for (const Entry& e : change.entries) records.append(record(e));
+        break;
+    }
 }
 
-void CollectionStore::remove(Kind kind, const QUuid& id) {
-    const Collection& c = collection(kind);
+CollectionStore::Change CollectionStore::insert(Kind kind, const QString& key,
+                                                const QString& value) const {
+    // One new entry beside the others.
+    Change change = replaceAll(kind, {{key, value}});
+    change.op = Change::Op::insert;
+    return change;
+}
+
+CollectionStore::Change CollectionStore::replaceAll(
+    Kind kind, const QList<QPair<QString, QString>>& entries) const {
+    Change change{Change::Op::replaceAll, kind, {}, {}, toStoredTime(m_clock.currentDateTime())};
+    for (const auto& [key, value] : entries)
+        change.entries.append(Entry{QUuid::createUuid(), key, value});
+    return change;
+}
+
+CollectionStore::Change CollectionStore::remove(Kind kind, const QUuid& id) {
+    return Change{Change::Op::remove, kind, {id, {}, {}}, {}, 0};
+}
+
+CollectionStore::Change CollectionStore::update(Kind kind, const QUuid& id, const QString& key,
+                                                const QString& value) {
+    return Change{Change::Op::update, kind, {id, key, value}, {}, 0};
+}
+
+std::optional<quint64> CollectionStore::ask(const Change& change) {
+    const Collection& c = collection(change.kind);
+    // A change before anything opened the store opens it first.
     if (!m_database.ensureOpen()) {
-        printLine(c.deleteFailed + QStringLiteral("the store is not loaded"));
+        if (change.op == Change::Op::remove)
+            printLine(c.deleteFailed + QStringLiteral("the store is not loaded"));
+        else if (change.op == Change::Op::update)
+            printLine(c.updateFailed + QStringLiteral("the store is not loaded"));
+        return std::nullopt;
+    }
+    const quint64 ticket = m_nextTicket++;
+    m_pending.append({ticket, change});
+    cacheFor(change.kind).reset();
+    return ticket;
+}
+
+void CollectionStore::done(quint64 ticket) {
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (m_pending[i].first != ticket) continue;
+        cacheFor(m_pending[i].second.kind).reset();
+        m_pending.removeAt(i);
         return;
     }
-    if (m_database.writeStatement(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(c.table),
-                                  {idText(id)}))
-        cacheFor(kind).reset();
 }
 
-void CollectionStore::update(Kind kind, const QUuid& id, const QString& key, const QString& value) {
-    const Collection& c = collection(kind);
-    if (!m_database.ensureOpen()) {
-        printLine(c.updateFailed + QStringLiteral("the store is not loaded"));
-        return;
+int CollectionStore::write(HistoryDatabase& database, const Change& change) {
+    const Collection& c = collection(change.kind);
+    if (!database.retryOpen()) return -1;
+    int changed = 0;
+    switch (change.op) {
+    case Change::Op::insert:
+    case Change::Op::replaceAll:
+        return writeEntries(database, change);
+    case Change::Op::remove:
+        return database.writeStatement(
+                   QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(c.table),
+                   {idText(change.target.id)}, &changed)
+                   ? changed
+                   : -1;
+    case Change::Op::update: {
+        // The first entry with that id; setting the values it already has is
+        // no change.
+        const QString sql =
+            QStringLiteral(
+                "UPDATE %1 SET \"%2\" = ?, \"%3\" = ? WHERE rowid = (SELECT rowid FROM %1 "
+                "WHERE id = ? ORDER BY rowid LIMIT 1) AND (\"%2\" IS NOT ? OR \"%3\" IS NOT ?)")
+                .arg(c.table, c.keyColumn, c.valueColumn);
+        const QString& key = change.target.key;
+        const QString& value = change.target.value;
+        return database.writeStatement(sql, {key, value, idText(change.target.id), key, value},
+                                       &changed)
+                   ? changed
+                   : -1;
     }
-    // The first entry with that id; setting the values it already has is no
-    // change.
-    const QString sql =
-        QStringLiteral(
-            "UPDATE %1 SET \"%2\" = ?, \"%3\" = ? WHERE rowid = (SELECT rowid FROM %1 "
-            "WHERE id = ? ORDER BY rowid LIMIT 1) AND (\"%2\" IS NOT ? OR \"%3\" IS NOT ?)")
-            .arg(c.table, c.keyColumn, c.valueColumn);
-    if (m_database.writeStatement(sql, {key, value, idText(id), key, value}))
-        cacheFor(kind).reset();
+    }
+    return -1;
+}
+
+int CollectionStore::writeEntries(HistoryDatabase& database, const Change& change) {
+    const Collection& c = collection(change.kind);
+    int changed = 0;
+    const bool saved = database.write(
+        [&](int& changes, QString& error) {
+            QSqlDatabase db = database.connection();
+            if (change.op == Change::Op::replaceAll) {
+                QSqlQuery clear(db);
+                if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(c.table))) {
+                    // Keeping the old entries beside the new ones would double
+                    // the collection: the whole replacement is given up instead.
+                    debugLog(c.clearFailed + errorText(clear));
+                    error = errorText(clear);
+                    return false;
+                }
+                changes += clear.numRowsAffected();
+            }
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                          "INSERT INTO %1 (id, \"%2\", \"%3\", createdAt) VALUES (?, ?, ?, ?)")
+                          .arg(c.table, c.keyColumn, c.valueColumn));
+            for (const Entry& e : change.entries) {
+                q.addBindValue(idText(e.id));
+                q.addBindValue(e.key);
+                q.addBindValue(e.value);
+                q.addBindValue(change.createdAt);
+                if (!q.exec()) {
+                    error = errorText(q);
+                    return false;
+                }
+                ++changes;
+            }
+            return true;
+        },
+        &changed);
+    return saved ? changed : -1;
 }
 
 const QList<CollectionStore::Rule>& CollectionStore::rules(Kind kind) {

@@ -38,9 +38,17 @@ QString HistoryDatabase::uniqueConnectionName(const QString& prefix) {
     return prefix + QString::number(g_connectionSeq.fetchAndAddRelaxed(1));
 }
 
-HistoryDatabase::HistoryDatabase(QString path)
+HistoryDatabase::HistoryDatabase(QString path, Role role)
     : m_path(std::move(path)),
-      m_connection(uniqueConnectionName(QStringLiteral("ormil-history-"))) {}
+      m_connection(uniqueConnectionName(QStringLiteral("ormil-history-"))),
+      m_role(role) {}
+
+bool HistoryDatabase::isBusy(const QSqlError& error) {
+    constexpr int kBusy = 5;
+    constexpr int kLocked = 6;
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == kBusy || code == kLocked;
+}
 
 HistoryDatabase::~HistoryDatabase() {
     if (m_built) {
@@ -59,16 +67,20 @@ QSqlDatabase HistoryDatabase::connection() const {
 bool HistoryDatabase::ensureOpen() {
     if (m_built) return m_loaded;
     m_built = true;
-    debugLog(
+    const bool main = m_role == Role::main;
+    if (main)
+        debugLog(
         QStringLiteral("[CoreData] Model created programmatically, entities: [\"Transcription\", "
                        "\"DictionaryEntry\", \"Snippet\"]"));
-    debugLog(QStringLiteral("[CoreData] Loading persistent stores..."));
+    if (main) debugLog(QStringLiteral("[CoreData] Loading persistent stores..."));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
+                             .arg(main ? mainBusyTimeoutMs : writerBusyTimeoutMs));
 
     QString error;
     m_loaded = open(&error);
+    if (!main) return m_loaded;
     if (!m_loaded)
         debugLog(QStringLiteral("[CoreData] FAILED to load: ") + error);
     else
@@ -83,7 +95,8 @@ bool HistoryDatabase::retryOpen() {
     if (m_loaded) return true;
     QString error;
     m_loaded = open(&error);
-    if (m_loaded) debugLog(QStringLiteral("[CoreData] Store loaded OK: ") + m_path);
+    if (m_loaded && m_role == Role::main)
+        debugLog(QStringLiteral("[CoreData] Store loaded OK: ") + m_path);
     return m_loaded;
 }
 
@@ -223,9 +236,11 @@ bool HistoryDatabase::createSchema(QString* error, bool* damaged) {
     return true;
 }
 
-bool HistoryDatabase::write(const std::function<bool(int& changes, QString& error)>& body) {
+bool HistoryDatabase::write(const std::function<bool(int& changes, QString& error)>& body,
+                            int* changed) {
     QSqlDatabase db = connection();
     int changes = 0;
+    if (changed) *changed = 0;
     QString error;
     if (!db.transaction()) {
         printLine(QStringLiteral("Failed to save context: ") + db.lastError().text());
@@ -245,11 +260,13 @@ bool HistoryDatabase::write(const std::function<bool(int& changes, QString& erro
         db.rollback();
         return false;
     }
-    NotificationCenter::shared().postDataChanged();
+    if (changed) *changed = changes;
+    if (m_role == Role::main) NotificationCenter::shared().postDataChanged();
     return true;
 }
 
-bool HistoryDatabase::writeStatement(const QString& sql, const QVariantList& values) {
+bool HistoryDatabase::writeStatement(const QString& sql, const QVariantList& values,
+                                     int* changed) {
     return write([&](int& changes, QString& error) {
         QSqlQuery q(connection());
         q.prepare(sql);
@@ -260,7 +277,7 @@ bool HistoryDatabase::writeStatement(const QString& sql, const QVariantList& val
         }
         changes = q.numRowsAffected();
         return true;
-    });
+    }, changed);
 }
 
 qint64 HistoryDatabase::dataVersion() const {

@@ -3,12 +3,18 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
+#include "platform/Threading.h"
 #include "records/CollectionStore.h"
 #include "records/HistoryDatabase.h"
 #include "records/HistoryRecord.h"
@@ -24,8 +30,16 @@ class QDateTime;
 // operation. Main thread only. Nothing throws: failures are logged and the
 // operation returns an empty result or changes nothing. Every write that
 // changed something posts ormilDataChanged once, after the call returned.
-// A facade over the two stores that share one connection: the dictations
-// (TranscriptionStore) and the dictionary and snippets (CollectionStore).
+// A facade over the two stores that share one connection for reading: the
+// dictations (TranscriptionStore) and the dictionary and snippets
+// (CollectionStore).
+//
+// Every write (dictations, the dictionary, the snippets) is made by a writer
+// thread of the store's own, on a second connection: another program's lock
+// on the file (a backup, a second sqlite3 shell) or a slow disk never holds
+// up the main thread and so never the paste. Until the writer has made a
+// change it is listed on top of what the store holds: a dictation is kept
+// in memory, a deleted one is no longer listed, an edited entry applies.
 class HistoryService {
 public:
     // The process-wide store in "~/.local/share/Ormil/Ormil.sqlite".
@@ -46,14 +60,19 @@ public:
     bool isStoreLoaded();
     QString databasePath() const { return m_database.path(); }
 
-    // A dictation that cannot be written (full or read-only disk) is kept in
-    // memory and listed, tried again every unsavedRetrySeconds and at every
-    // save until it is written; the user is told once.
+    // Returns at once; the writer writes the dictation. One that cannot be
+    // written (a full or read-only disk, a store locked by another program)
+    // stays in memory and listed, is tried again every unsavedRetrySeconds
+    // and at every save until it is written; the user is told once.
     void saveTranscription(const QString& text, const QString& language, double duration);
+    // Dictations not written yet: on their way to the writer or kept.
     int unsavedTranscriptions() const { return m_transcriptions.unsavedCount(); }
-    // Tries to write the kept dictations now (at quit: the disk may have
-    // come back since the last try).
+    // Tries to write the kept dictations now and waits for the writer (at
+    // quit: the disk may have come back since the last try).
     void writeUnsavedNow();
+    // Waits until the writer has done what it was asked so far, and takes
+    // its outcomes in (at quit and in tests; never during a dictation).
+    void finishWrites();
     // Newest first; a limit of 0 or less means no limit.
     QList<HistoryRecord> fetchTranscriptions(int limit, int offset = 0);
     void deleteTranscription(const QUuid& id);
@@ -100,6 +119,16 @@ public:
 
 private:
     void followUnsaved();
+    // Hands the dictations not yet written to the writer, unless a try is
+    // on its way (then one more follows it).
+    void writeUnsaved();
+    void unsavedWritten(const TranscriptionStore::WriteResult& result);
+    // Runs job on the writer thread with the writer's connection; what it
+    // returns runs on the main thread afterwards, in the order asked.
+    void onWriter(std::function<std::function<void()>(HistoryDatabase&)> job);
+    void takeOutcomes();
+    void deleteStored(const QUuid& id);
+    void changeCollection(const CollectionStore::Change& change);
 
     HistoryDatabase m_database;
     TranscriptionStore m_transcriptions;
@@ -109,4 +138,17 @@ private:
     QObject m_timerContext;
     std::shared_ptr<ClockTimer> m_retryTimer;
     bool m_toldUnsaved = false;
+
+    // The writer: its thread, and its connection (used there alone).
+    std::unique_ptr<HistoryDatabase> m_writeDatabase;
+    SerialQueue m_writer;
+    QPointer<QObject> m_guard;
+    std::mutex m_outcomesMutex;
+    std::deque<std::function<void()>> m_outcomes;
+    // Jobs asked of the writer whose outcome has not been taken in yet.
+    int m_writerJobs = 0;
+    bool m_writingUnsaved = false;
+    bool m_writeUnsavedAgain = false;
+    // Dictations saved and not tried yet: their first failure is logged.
+    QSet<QUuid> m_firstTry;
 };

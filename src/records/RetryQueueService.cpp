@@ -15,6 +15,7 @@
 #include <atomic>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "core/OverlayControl.h"
 #include "core/AppState.h"
@@ -69,6 +70,10 @@ std::atomic<RetryQueueService*> g_shared{nullptr};
 
 }  // namespace
 
+RetryQueueService* RetryQueueService::sharedIfMade() {
+    return g_shared.load();
+}
+
 RetryQueueService& RetryQueueService::shared() {
     RetryQueueService* queue = g_shared.load();
     if (!queue) throw std::logic_error("RetryQueueService::shared() before the application made it");
@@ -85,7 +90,10 @@ QString RetryQueueService::defaultStorageDir() {
 }
 
 RetryQueueService::RetryQueueService(QString storageDir, Dependencies deps, QObject* parent)
-    : QObject(parent), m_storageDir(std::move(storageDir)), m_deps(std::move(deps)) {
+    : QObject(parent),
+      m_storageDir(std::move(storageDir)),
+      m_deps(std::move(deps)),
+      m_files(std::make_shared<SerialQueue>(QStringLiteral("retry-queue.files"))) {
     requireCollaborators("RetryQueueService", "transcribe", m_deps.transcribe, "playErrorSound",
                          m_deps.playErrorSound);
     ensureStorageDir();
@@ -159,55 +167,52 @@ void RetryQueueService::cleanupExpired() {
 }
 
 void RetryQueueService::writeQueueFile() {
-    const QString path = queueFilePath();
-    if (m_keepBadFile) {
-        m_keepBadFile = false;
-        const QString bad = path + QStringLiteral(".bad");
-        QFile::remove(bad);
-        if (QFile::copy(path, bad))
-            debugLog(QStringLiteral("[RetryQueue] Kept the unreadable queue file as ") + bad);
-    }
+    m_files->async(queueFileWrite());
+}
+
+std::function<void()> RetryQueueService::queueFileWrite() {
     QJsonArray array;
     for (const FailedTranscription& e : m_queue) array.append(e.toJson());
-    // Written whole or not at all: a crash mid-write must not lose the queue.
-    QString error;
-    // The queue in memory stays as it is; the next write tries again.
-    if (!SafeFile::replace(path, QJsonDocument(array).toJson(QJsonDocument::Compact), 0600, &error))
-        debugLog(QStringLiteral("[RetryQueue] Failed to write queue: ") + error);
+    return [path = queueFilePath(), bytes = QJsonDocument(array).toJson(QJsonDocument::Compact),
+            keepBad = std::exchange(m_keepBadFile, false)] {
+        if (keepBad) {
+            const QString bad = path + QStringLiteral(".bad");
+            QFile::remove(bad);
+            if (QFile::copy(path, bad))
+                debugLog(QStringLiteral("[RetryQueue] Kept the unreadable queue file as ") + bad);
+        }
+        // Written whole or not at all: a crash mid-write must not lose the queue.
+        QString error;
+        // The queue in memory stays as it is; the next write tries again.
+        if (!SafeFile::replace(path, bytes, 0600, &error))
+            debugLog(QStringLiteral("[RetryQueue] Failed to write queue: ") + error);
+    };
 }
 
 void RetryQueueService::deleteAudioFile(const QString& fileName) {
-    QFile::remove(m_storageDir + QLatin1Char('/') + fileName);
+    m_files->async([path = m_storageDir + QLatin1Char('/') + fileName] { QFile::remove(path); });
+}
+
+void RetryQueueService::finishFileWrites() {
+    m_files->drain();
 }
 
 bool RetryQueueService::save(const QByteArray& audioData, const QString& audioFormat,
                              const QString& language, const QString& provider,
-                             const QString& toneStyle, double duration, const QString& error) {
+                             const QString& toneStyle, double duration, const QString& error,
+                             const QString& keptFrom) {
     // The queue lives on the main thread; a caller elsewhere is served there.
     if (!isMainThread()) {
         runOnMain(this, [=, this] {
-            save(audioData, audioFormat, language, provider, toneStyle, duration, error);
+            save(audioData, audioFormat, language, provider, toneStyle, duration, error, keptFrom);
         });
         return false;
     }
-    ensureStorageDir();
     FailedTranscription entry;
     entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString extension =
         audioFormat == QLatin1String("m4a") ? QStringLiteral("m4a") : QStringLiteral("wav");
     entry.audioFileName = QStringLiteral("failed_") + entry.id + QLatin1Char('.') + extension;
-
-    QFile audio(audioFilePath(entry));
-    const bool written = audio.open(QIODevice::WriteOnly) && audio.setPermissions(kPrivate) &&
-                         audio.write(audioData) == audioData.size() && audio.flush();
-    if (!written) {
-        debugLog(QStringLiteral("[RetryQueue] Failed to save audio: ") + audio.errorString());
-        audio.close();
-        audio.remove();
-        return false;
-    }
-    audio.close();
-
     entry.language = language;
     entry.provider = provider;
     entry.toneStyle = toneStyle;
@@ -220,12 +225,37 @@ bool RetryQueueService::save(const QByteArray& audioData, const QString& audioFo
     m_queue.prepend(entry);
     while (m_queue.size() > maxEntries) deleteAudioFile(m_queue.takeLast().audioFileName);
     emit queueChanged();
-    writeQueueFile();
-    debugLog(QStringLiteral("[RetryQueue] Saved failed transcription: %1 (%2 bytes)")
-                 .arg(entry.id)
-                 .arg(audioData.size()));
-    NotificationCenter::shared().postDataChanged();
+    // The audio first: the queue file names only audio that is there.
+    m_files->async([self = QPointer<RetryQueueService>(this), storageDir = m_storageDir,
+                    path = audioFilePath(entry), id = entry.id, audioData, keptFrom,
+                    writeQueue = queueFileWrite()] {
+        PrivateFiles::ensureDir(storageDir);
+        QFile audio(path);
+        const bool written = audio.open(QIODevice::WriteOnly) && audio.setPermissions(kPrivate) &&
+                             audio.write(audioData) == audioData.size() && audio.flush();
+        if (!written) {
+            debugLog(QStringLiteral("[RetryQueue] Failed to save audio: ") + audio.errorString());
+            audio.close();
+            audio.remove();
+            runOnMain(self, [self, id] { self->audioNotKept(id); });
+            return;
+        }
+        audio.close();
+        writeQueue();
+        // The recording's one copy is the queue's now.
+        if (!keptFrom.isEmpty()) QFile::remove(keptFrom);
+        debugLog(QStringLiteral("[RetryQueue] Saved failed transcription: %1 (%2 bytes)")
+                     .arg(id)
+                     .arg(audioData.size()));
+        NotificationCenter::shared().postDataChanged();
+    });
     return true;
+}
+
+void RetryQueueService::audioNotKept(const QString& id) {
+    if (m_queue.removeIf([&](const FailedTranscription& e) { return e.id == id; }) == 0) return;
+    emit queueChanged();
+    writeQueueFile();
 }
 
 void RetryQueueService::retry(const QString& id, std::function<void()> done) {
@@ -253,13 +283,16 @@ void RetryQueueService::retry(const QString& id, std::function<void()> done) {
 
     const QString path = audioFilePath(entry);
     const auto transcribe = m_deps.transcribe;
+    const std::shared_ptr<SerialQueue> files = m_files;
     struct Outcome {
         bool audioMissing = false;
         std::optional<QString> text;
         QString failure;
     };
-    auto work = [entry, path, transcribe] {
+    auto work = [entry, path, transcribe, files] {
         Outcome outcome;
+        // Its audio may still be on its way to the disk.
+        files->drain();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             debugLog(QStringLiteral("[RetryQueue] Audio file not found: ") + entry.audioFileName);

@@ -15,12 +15,15 @@ class AppState;
 class Clock;
 class InstanceLock;
 class OverlayControl;
+class SerialQueue;
 
 // The queue of recordings whose transcription failed, kept with their audio
 // in "~/.local/share/Ormil/failed_audio" so the user can send them again.
 // Newest first, at most 20 entries; entries older than 7 days are dropped
 // when the service starts. Main thread only, except that a retry sends the
-// audio from a worker thread.
+// audio from a worker thread and that the files (the audio, the queue file)
+// are written by a thread of the queue's own, in the order asked: a slow
+// disk never holds up the main thread.
 class RetryQueueService : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +48,8 @@ public:
 
     // The process-wide queue the application installed with setShared().
     static RetryQueueService& shared();
+    // The same, or nullptr before the application made it.
+    static RetryQueueService* sharedIfMade();
     static void setShared(RetryQueueService* queue);
     static QString defaultStorageDir();
 
@@ -59,12 +64,18 @@ public:
     void ensureStorageDir();
 
     // Keeps the audio that failed and the request it belonged to; error is
-    // the failure's user-facing description. Whether the entry is in the
-    // queue now: false when it could not be written (logged), and from
+    // the failure's user-facing description. The entry is listed at once and
+    // its audio written by the queue's file thread, which then deletes
+    // keptFrom (the recording the audio came from, if given); audio that
+    // cannot be written takes its entry away again (logged) and leaves
+    // keptFrom where it is. Whether the entry is in the queue now: false from
     // another thread, which is served later on the main thread.
     bool save(const QByteArray& audioData, const QString& audioFormat, const QString& language,
               const QString& provider, const QString& toneStyle, double duration,
-              const QString& error);
+              const QString& error, const QString& keptFrom = {});
+    // Waits until the file thread has written what it was asked so far and
+    // takes its outcomes in (at quit and in tests).
+    void finishFileWrites();
 
     // Sends the entry's audio again. done (if given) runs on the main thread
     // once the attempt has ended, whatever its outcome. A retry of an entry
@@ -119,7 +130,11 @@ private:
     std::optional<FailedTranscription> adoptRecording(const QString& path);
     void clearTemporaryFiles(const QString& dir);
     void writeQueueFile();
+    // The queue file's bytes now, and whether the unreadable one on disk is
+    // to be kept aside first.
+    std::function<void()> queueFileWrite();
     void deleteAudioFile(const QString& fileName);
+    void audioNotKept(const QString& id);
     void finishRetry(const QString& id, const std::function<void()>& done);
     void retrySucceeded(const FailedTranscription& entry, const QString& text);
     void retryFailed(const FailedTranscription& entry, const QString& description);
@@ -132,4 +147,7 @@ private:
     // as "failed_queue.json.bad" before the first write replaces it.
     bool m_keepBadFile = false;
     std::unique_ptr<InstanceLock> m_instanceLock;
+    // The file thread; shared with a retry's worker, which waits for the
+    // audio it reads to be written.
+    std::shared_ptr<SerialQueue> m_files;
 };

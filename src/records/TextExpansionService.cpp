@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QStandardPaths>
 #include <QStringList>
+#include <utility>
 
 #include "platform/DebugLog.h"
 #include "platform/PrivateFiles.h"
@@ -23,8 +24,17 @@ QString quoted(const QString& s) {
 }  // namespace
 
 TextExpansionService::TextExpansionService(QString filePath, QObject* parent)
-    : QObject(parent), m_filePath(std::move(filePath)) {
+    : QObject(parent),
+      m_filePath(std::move(filePath)),
+      m_files(std::make_unique<SerialQueue>(QStringLiteral("text-expansions.file"))) {
     loadFromFile();
+}
+
+// The queue's destructor writes what is still asked for.
+TextExpansionService::~TextExpansionService() = default;
+
+void TextExpansionService::finishFileWrites() {
+    m_files->drain();
 }
 
 TextExpansionService& TextExpansionService::shared() {
@@ -69,23 +79,23 @@ void TextExpansionService::loadFromFile() {
 
 void TextExpansionService::saveToFile() {
     ORMIL_ASSERT_MAIN_THREAD();
-    const QFileInfo info(m_filePath);
-    PrivateFiles::ensureDir(info.absolutePath());
-    if (m_keepBadFile) {
-        m_keepBadFile = false;
-        const QString bad = m_filePath + QStringLiteral(".bad");
-        QFile::remove(bad);
-        if (QFile::copy(m_filePath, bad)) debugLog(kLog + "Kept the unreadable file as " + bad);
-    }
     QBuffer text;
     text.open(QIODevice::WriteOnly);
-    QString error;
-    const bool written = TextExpansionItem::writeIndentedList(text, items()) &&
-                         SafeFile::replace(m_filePath, text.data(), 0600, &error);
-    if (written)
-        debugLog(kLog + "Saved " + QString::number(items().size()) + " items to file");
-    else
-        debugLog(kLog + "Failed to save: " + error);
+    const bool encoded = TextExpansionItem::writeIndentedList(text, items());
+    m_files->async([path = m_filePath, bytes = text.data(), encoded, count = items().size(),
+                    keepBad = std::exchange(m_keepBadFile, false)] {
+        PrivateFiles::ensureDir(QFileInfo(path).absolutePath());
+        if (keepBad) {
+            const QString bad = path + QStringLiteral(".bad");
+            QFile::remove(bad);
+            if (QFile::copy(path, bad)) debugLog(kLog + "Kept the unreadable file as " + bad);
+        }
+        QString error;
+        if (encoded && SafeFile::replace(path, bytes, 0600, &error))
+            debugLog(kLog + "Saved " + QString::number(count) + " items to file");
+        else
+            debugLog(kLog + "Failed to save: " + error);
+    });
 }
 
 void TextExpansionService::replaceAll(const QList<TextExpansionItem>& newItems) {

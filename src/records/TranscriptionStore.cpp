@@ -8,7 +8,6 @@
 
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
-#include "platform/NotificationCenter.h"
 #include "records/HistoryDatabase.h"
 #include "records/HistoryServiceSql.h"
 
@@ -17,49 +16,63 @@ using namespace historysql;
 TranscriptionStore::TranscriptionStore(HistoryDatabase& database, Clock& clock)
     : m_database(database), m_clock(clock) {}
 
-void TranscriptionStore::save(const QString& text, const QString& language, double duration) {
-    // A save that comes before anything else opened the store opens it.
-    const bool loaded = m_database.ensureOpen();
-    debugLog(QStringLiteral("[CoreData] saveTranscription called, isStoreLoaded=") +
-             boolText(loaded));
+HistoryRecord TranscriptionStore::add(const QString& text, const QString& language,
+                                      double duration) {
     HistoryRecord record;
-    const QUuid id = QUuid::createUuid();
-    record.insert(QStringLiteral("id"), id);
+    record.insert(QStringLiteral("id"), QUuid::createUuid());
     record.insert(QStringLiteral("text"), text);
     record.insert(QStringLiteral("language"), language);
     record.insert(QStringLiteral("timestamp"), m_clock.currentDateTime());
     record.insert(QStringLiteral("duration"), duration);
     record.insert(QStringLiteral("wordCount"), wordCount(text));
     m_unsaved.append(record);
-    writeUnsaved();
-    if (!m_unsaved.isEmpty() && m_unsaved.constLast().value(QStringLiteral("id")) == id) {
-        debugLog(loaded ? QStringLiteral("[CoreData] Transcription kept in memory until the "
-                                         "store can be written")
-                        : QStringLiteral("[CoreData] Store NOT loaded, transcription kept in "
-                                         "memory until it can be written"));
-        // Listed meanwhile: the pages read it with the stored records.
-        NotificationCenter::shared().postDataChanged();
-    }
+    return record;
 }
 
-bool TranscriptionStore::writeUnsaved() {
-    if (m_unsaved.isEmpty()) return true;
-    if (!m_database.retryOpen()) return false;
-    // One at a time: a record the store refuses does not hold back the rest.
-    for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
-        if (insert(*it)) {
+QList<QUuid> TranscriptionStore::written(const QList<QUuid>& ids) {
+    QList<QUuid> gone;
+    for (const QUuid& id : ids)
+        if (m_unsaved.removeIf([&](const HistoryRecord& r) {
+                return r.value(QStringLiteral("id")).toUuid() == id;
+            }) == 0)
+            gone.append(id);
+    return gone;
+}
+
+bool TranscriptionStore::dropUnsaved(const QUuid& id) {
+    return m_unsaved.removeIf([&](const HistoryRecord& r) {
+        return r.value(QStringLiteral("id")).toUuid() == id;
+    }) > 0;
+}
+
+bool TranscriptionStore::dropAllUnsaved() {
+    if (m_unsaved.isEmpty()) return false;
+    m_unsaved.clear();
+    return true;
+}
+
+TranscriptionStore::WriteResult TranscriptionStore::writeRecords(
+    HistoryDatabase& database, const QList<HistoryRecord>& records) {
+    WriteResult result;
+    if (records.isEmpty()) return result;
+    result.opened = database.retryOpen();
+    if (!result.opened) return result;
+    for (const HistoryRecord& record : records) {
+        bool busy = false;
+        if (insert(database, record, &busy)) {
             debugLog(QStringLiteral("[CoreData] Transcription saved OK"));
-            it = m_unsaved.erase(it);
-        } else {
-            ++it;
+            result.written.append(record.value(QStringLiteral("id")).toUuid());
+        } else if (busy) {
+            break;
         }
     }
-    return m_unsaved.isEmpty();
+    return result;
 }
 
-bool TranscriptionStore::insert(const HistoryRecord& record) {
-    return m_database.write([&](int& changes, QString& error) {
-        QSqlQuery q(m_database.connection());
+bool TranscriptionStore::insert(HistoryDatabase& database, const HistoryRecord& record,
+                                bool* busy) {
+    return database.write([&](int& changes, QString& error) {
+        QSqlQuery q(database.connection());
         q.prepare(QStringLiteral(
             "INSERT INTO transcriptions (id, text, language, timestamp, duration, wordCount) "
             "VALUES (?, ?, ?, ?, ?, ?)"));
@@ -72,15 +85,17 @@ bool TranscriptionStore::insert(const HistoryRecord& record) {
         q.addBindValue(record.value(QStringLiteral("wordCount")).toInt());
         if (!q.exec()) {
             error = errorText(q);
+            *busy = HistoryDatabase::isBusy(q.lastError());
             return false;
         }
-        QSqlQuery index(m_database.connection());
+        QSqlQuery index(database.connection());
         index.prepare(
             QStringLiteral("INSERT INTO transcription_text (id, searchText) VALUES (?, ?)"));
         index.addBindValue(q.lastInsertId());
         index.addBindValue(foldForSearch(text));
         if (!index.exec()) {
             error = errorText(index);
+            *busy = HistoryDatabase::isBusy(index.lastError());
             return false;
         }
         changes = 1;
@@ -93,12 +108,16 @@ QList<HistoryRecord> TranscriptionStore::merged(const QList<HistoryRecord>& unsa
                                                 int limit, int offset) {
     const QString folded = foldForSearch(query);
     QList<HistoryRecord> all;
+    QSet<QUuid> kept;
     // Newest first, and before stored records of the same time: they came later.
-    for (auto it = unsaved.crbegin(); it != unsaved.crend(); ++it)
+    for (auto it = unsaved.crbegin(); it != unsaved.crend(); ++it) {
+        kept.insert(it->value(QStringLiteral("id")).toUuid());
         if (query.isEmpty() ||
             foldForSearch(it->value(QStringLiteral("text")).toString()).contains(folded))
             all.append(*it);
-    all.append(std::move(stored));
+    }
+    for (HistoryRecord& r : stored)
+        if (!kept.contains(r.value(QStringLiteral("id")).toUuid())) all.append(std::move(r));
     std::stable_sort(all.begin(), all.end(), [](const HistoryRecord& a, const HistoryRecord& b) {
         return a.value(QStringLiteral("timestamp")).toDateTime() >
                b.value(QStringLiteral("timestamp")).toDateTime();
@@ -121,33 +140,47 @@ static HistoryRecord transcriptionRecord(const QSqlQuery& q, const QDateTime& no
     return r;
 }
 
+QList<HistoryRecord> TranscriptionStore::shown(QList<HistoryRecord> stored,
+                                               const QString& query, int limit,
+                                               int offset) const {
+    if (m_clearing > 0) stored.clear();
+    if (!m_deleting.isEmpty())
+        stored.removeIf([&](const HistoryRecord& r) {
+            return m_deleting.contains(r.value(QStringLiteral("id")).toUuid());
+        });
+    return merged(m_unsaved, std::move(stored), query, limit, offset);
+}
+
 QList<HistoryRecord> TranscriptionStore::fetch(int limit, int offset) {
     const bool loaded = m_database.ensureOpen();
     debugLog(QStringLiteral("[CoreData] fetchTranscriptions called, isStoreLoaded=") +
              boolText(loaded));
     QList<HistoryRecord> out;
+    // With records kept in memory or on their way out, the page is cut
+    // after they are taken into account.
+    const bool adjusting = !m_unsaved.isEmpty() || !m_deleting.isEmpty() || m_clearing > 0;
     if (!loaded) {
         debugLog(QStringLiteral("[CoreData] fetchTranscriptions FAILED: the store is not loaded"));
         if (m_unsaved.isEmpty()) return {};
-    } else {
-        // With records kept in memory the page is cut after the merge.
-        const bool merging = !m_unsaved.isEmpty();
+    } else if (m_clearing == 0) {
         QSqlQuery q(m_database.connection());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral(
             "SELECT id, text, language, timestamp, duration, wordCount FROM transcriptions "
             "ORDER BY timestamp DESC, rowid DESC LIMIT ? OFFSET ?"));
-        q.addBindValue(limit > 0 ? limit + (merging ? qMax(0, offset) : 0) : -1);
-        q.addBindValue(merging ? 0 : qMax(0, offset));
+        q.addBindValue(limit > 0 ? limit + (adjusting ? qMax(0, offset) + int(m_deleting.size())
+                                                      : 0)
+                                 : -1);
+        q.addBindValue(adjusting ? 0 : qMax(0, offset));
         if (!q.exec()) {
             debugLog(QStringLiteral("[CoreData] fetchTranscriptions FAILED: ") + errorText(q));
-            if (!merging) return {};
+            if (m_unsaved.isEmpty()) return {};
         } else {
             const QDateTime now = m_clock.currentDateTime();
             while (q.next()) out.append(transcriptionRecord(q, now));
         }
     }
-    if (!m_unsaved.isEmpty()) out = withUnsaved(std::move(out), QString(), limit, offset);
+    if (adjusting) out = shown(std::move(out), QString(), limit, offset);
     debugLog(QStringLiteral("[CoreData] fetchTranscriptions: %1 results").arg(out.size()));
     return out;
 }
@@ -156,10 +189,10 @@ QList<HistoryRecord> TranscriptionStore::search(const QString& query) {
     QList<HistoryRecord> stored;
     if (!m_database.ensureOpen())
         printLine(QStringLiteral("Failed to search transcriptions: the store is not loaded"));
-    else
+    else if (m_clearing == 0)
         stored = searchOn(m_database.connection(), m_database.hasContains(), query,
                           m_clock.currentDateTime(), 0);
-    return m_unsaved.isEmpty() ? stored : withUnsaved(std::move(stored), query, 0, 0);
+    return shown(std::move(stored), query, 0, 0);
 }
 
 QList<HistoryRecord> TranscriptionStore::searchStore(const QString& databasePath,
@@ -242,31 +275,27 @@ QList<HistoryRecord> TranscriptionStore::searchOn(const QSqlDatabase& db, bool h
     return out;
 }
 
-void TranscriptionStore::remove(const QUuid& id) {
-    if (m_unsaved.removeIf([&](const HistoryRecord& r) {
-            return r.value(QStringLiteral("id")).toUuid() == id;
-        }) > 0) {
-        NotificationCenter::shared().postDataChanged();
-        return;
-    }
-    if (!m_database.ensureOpen()) {
+int TranscriptionStore::deleteRecord(HistoryDatabase& database, const QUuid& id) {
+    if (!database.retryOpen()) {
         printLine(QStringLiteral("❌ Failed to delete transcription: the store is not loaded"));
-        return;
+        return -1;
     }
-    m_database.writeStatement(QStringLiteral("DELETE FROM transcriptions WHERE id = ?"),
-                              {idText(id)});
+    int changed = 0;
+    return database.writeStatement(QStringLiteral("DELETE FROM transcriptions WHERE id = ?"),
+                                   {idText(id)}, &changed)
+               ? changed
+               : -1;
 }
 
-void TranscriptionStore::clearAll() {
-    if (!m_unsaved.isEmpty()) {
-        m_unsaved.clear();
-        NotificationCenter::shared().postDataChanged();
-    }
-    if (!m_database.ensureOpen()) {
+int TranscriptionStore::deleteAll(HistoryDatabase& database) {
+    if (!database.retryOpen()) {
         printLine(QStringLiteral("Failed to clear transcriptions: the store is not loaded"));
-        return;
+        return -1;
     }
-    m_database.writeStatement(QStringLiteral("DELETE FROM transcriptions"), {});
+    int changed = 0;
+    return database.writeStatement(QStringLiteral("DELETE FROM transcriptions"), {}, &changed)
+               ? changed
+               : -1;
 }
 
 bool TranscriptionStore::foldExistingTexts(const QSqlDatabase& db, QString* error) {

@@ -257,6 +257,7 @@ TEST_F(HistoryPage, ASearchFindsTheDictationsTheDiskDidNotTake) {
     ASSERT_TRUE(testsupport::mountTmpfs(disk, 1 << 20));
     HistoryService full(disk + "/Ormil.sqlite", storeClock);
     full.saveTranscription("alpha written", "en", 5);
+    full.finishWrites();
     storeClock.advance(60);
     testsupport::fillDisk(disk);
     full.saveTranscription("alpha kept", "en", 5);

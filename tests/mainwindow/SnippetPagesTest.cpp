@@ -319,6 +319,7 @@ TEST_F(SnippetPages, OnePushPerChangeAndNoneOnCancel) {
     // The switch saves the file and pushes once.
     page.setExpansionEnabled(expansions.items()[0].id, false);
     EXPECT_FALSE(expansions.items()[0].isEnabled);
+    expansions.finishFileWrites();
     EXPECT_FALSE(TextExpansionService(expansions.filePath()).items()[0].isEnabled);
     EXPECT_EQ(pushes["expansions"], 2);
     page.setExpansionEnabled(QUuid::createUuid(), true);

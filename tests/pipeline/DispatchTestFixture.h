@@ -138,9 +138,10 @@ protected:
         d->saveFailedTranscription = [this](const QByteArray& audio, const QString& format,
                                             const QString& language, const QString& provider,
                                             const QString& tone, double duration,
-                                            const QString& error) {
+                                            const QString& error, const QString& recording) {
             failed.push_back({audio, format, language, provider, tone, duration, error});
-            return retryQueueTakes;
+            // What the queue does once it has kept the audio.
+            if (retryQueueTakes) QFile::remove(recording);
         };
         d->reportError = [this](const QString& category, const QString& code,
                                 const QString& message, const QJsonObject& context) {

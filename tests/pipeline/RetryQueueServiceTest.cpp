@@ -133,6 +133,13 @@ protected:
         return service;
     }
 
+    // The service's files are written on a thread of their own: lets them
+    // land and what follows from them arrive.
+    static void settle(RetryQueueService& service) {
+        service.finishFileWrites();
+        testsupport::processEvents();
+    }
+
     QString queueFile() const { return storage + "/failed_queue.json"; }
 
     QJsonArray queueOnDisk() const {
@@ -190,6 +197,7 @@ TEST_F(RetryQueueTest, SavedEntriesRoundTripThroughTheQueueFile) {
     clock.advance(1.5);
     service->save("m4a-bytes", "m4a", "en", "groq", "neutral", 3, "Timed out");
     EXPECT_EQ(counter.soFar(), 0) << "posted inside the call";
+    settle(*service);
     EXPECT_EQ(counter.settled(), 2);
 
     ASSERT_EQ(service->queue().size(), 2);
@@ -236,6 +244,7 @@ TEST_F(RetryQueueTest, KeepsTheTwentyNewestAndDeletesTheOldestAudio) {
         service->save(QByteArray("audio ") + QByteArray::number(i), "wav", "en", "p", "t", i, "e");
         clock.advance(1);
     }
+    settle(*service);
     ASSERT_EQ(service->queue().size(), RetryQueueService::maxEntries);
     EXPECT_DOUBLE_EQ(service->queue().first().duration, 20);
     EXPECT_DOUBLE_EQ(service->queue().last().duration, 1);
@@ -254,6 +263,7 @@ TEST_F(RetryQueueTest, EntriesOlderThanSevenDaysExpireAtStart) {
     DataChangedCounter counter;
     counter.reset();
     auto service = makeService();
+    settle(*service);
 
     ASSERT_EQ(service->queue().size(), 2);
     EXPECT_EQ(service->queue().at(0).id, "KEEP-NEW");
@@ -287,6 +297,7 @@ TEST_F(RetryQueueTest, ReadsEntriesWithoutAFormatAsWavAndRetriesThemSo) {
     EXPECT_EQ(call.provider, "openai");
     EXPECT_EQ(call.toneStyle, "neutral");
     // Written back with every key.
+    settle(*service);
     EXPECT_EQ(queueOnDisk().at(0).toObject().value("audioFormat").toString(), "wav");
 }
 
@@ -312,6 +323,7 @@ TEST_F(RetryQueueTest, AMalformedEntryCostsOnlyItselfAndTheFileIsKeptAside) {
               4);
 
     service->clearAll();
+    settle(*service);
     EXPECT_EQ(testsupport::readFile(queueFile() + ".bad"), original);
     EXPECT_EQ(testsupport::readFile(base + "/Ormil/victim.txt"), "precious");
     EXPECT_EQ(queueOnDisk().size(), 0);
@@ -333,9 +345,11 @@ TEST_F(RetryQueueTest, AnUndecodableFileIsKeptAsideBeforeTheFirstWrite) {
         EXPECT_FALSE(QFile::exists(queueFile() + ".bad"));
 
         service->save("a", "wav", "en", "p", "t", 1, "e");
+        settle(*service);
         EXPECT_EQ(testsupport::readFile(queueFile() + ".bad"), content);
         EXPECT_EQ(queueOnDisk().size(), 1);
         service->save("b", "wav", "en", "p", "t", 1, "e");
+        settle(*service);
         EXPECT_EQ(testsupport::readFile(queueFile() + ".bad"), content)
             << "kept once, not replaced";
     }
@@ -344,6 +358,7 @@ TEST_F(RetryQueueTest, AnUndecodableFileIsKeptAsideBeforeTheFirstWrite) {
 TEST_F(RetryQueueTest, ASuccessfulRetryDeliversTheTextLikeADictation) {
     auto service = makeService();
     service->save("audio", "ogg", "de", "openai", "neutral", 7.5, "Timed out");
+    settle(*service);
     const QString id = service->queue().first().id;
     const QString audioPath = service->audioFilePath(service->queue().first());
     delivery.answer = "  Guten Tag ";
@@ -369,6 +384,7 @@ TEST_F(RetryQueueTest, ASuccessfulRetryDeliversTheTextLikeADictation) {
     EXPECT_TRUE(delivery.copied.isEmpty());
 
     EXPECT_TRUE(service->queue().isEmpty());
+    settle(*service);
     EXPECT_FALSE(QFile::exists(audioPath));
     EXPECT_EQ(queueOnDisk().size(), 0);
     EXPECT_EQ(counter.settled(), 2) << "the history save and the removal";
@@ -430,6 +446,7 @@ TEST_F(RetryQueueTest, AFailedRetryKeepsTheEntryWithTheNewReason) {
     service->save("a", "wav", "en", "p", "t", 1, "first reason");
     clock.advance(10);
     service->save("b", "wav", "en", "p", "t", 1, "other");
+    settle(*service);
     const FailedTranscription before = service->queue().at(1);
     delivery.failure = "The network connection was lost.";
     DataChangedCounter counter;
@@ -440,6 +457,7 @@ TEST_F(RetryQueueTest, AFailedRetryKeepsTheEntryWithTheNewReason) {
     FailedTranscription expected = before;
     expected.errorMessage = "The network connection was lost.";
     EXPECT_EQ(service->queue().at(1), expected);
+    settle(*service);
     EXPECT_EQ(queueOnDisk().at(1).toObject().value("errorMessage").toString(),
               "The network connection was lost.");
     EXPECT_EQ(appState.lastError(), QString("Retry failed: The network connection was lost."));
@@ -454,6 +472,7 @@ TEST_F(RetryQueueTest, AFailedRetryKeepsTheEntryWithTheNewReason) {
 TEST_F(RetryQueueTest, MissingAudioRemovesTheEntryQuietly) {
     auto service = makeService();
     service->save("a", "wav", "en", "p", "t", 1, "e");
+    settle(*service);
     const FailedTranscription entry = service->queue().first();
     QFile::remove(service->audioFilePath(entry));
     DataChangedCounter counter;
@@ -503,12 +522,14 @@ TEST_F(RetryQueueTest, ClearAllAndRemove) {
     DataChangedCounter counter;
     counter.reset();
     service->clearAll();
+    settle(*service);
     EXPECT_EQ(testsupport::readFile(queueFile()), "[]");
     EXPECT_EQ(counter.settled(), 1);
     EXPECT_TRUE(testsupport::debugLogText().contains("[RetryQueue] Cleared all"));
 
     service->save("a", "wav", "en", "p", "t", 1, "e");
     service->save("b", "wav", "en", "p", "t", 1, "e");
+    settle(*service);
     const FailedTranscription gone = service->queue().at(0);
     counter.reset();
     service->remove("NOT-THERE");
@@ -516,9 +537,11 @@ TEST_F(RetryQueueTest, ClearAllAndRemove) {
     service->remove(gone.id);
     EXPECT_EQ(counter.settled(), 1);
     EXPECT_EQ(service->queue().size(), 1);
+    settle(*service);
     EXPECT_FALSE(QFile::exists(service->audioFilePath(gone)));
 
     service->clearAll();
+    settle(*service);
     EXPECT_TRUE(service->queue().isEmpty());
     EXPECT_TRUE(QDir(storage).entryList({"failed_*.wav", "failed_*.m4a"}, QDir::Files).isEmpty());
 }
@@ -530,6 +553,7 @@ TEST_F(RetryQueueTest, AudioThatCannotBeWrittenMakesNoEntry) {
     DataChangedCounter counter;
     counter.reset();
     service->save("a", "wav", "en", "p", "t", 1, "e");
+    settle(*service);
     EXPECT_TRUE(service->queue().isEmpty());
     EXPECT_EQ(counter.settled(), 0);
     EXPECT_TRUE(testsupport::debugLogText().contains("[RetryQueue] Failed to save audio: "));
@@ -544,6 +568,7 @@ TEST_F(RetryQueueTest, ASaveFromAWorkerThreadIsServedOnTheMainThread) {
     worker.join();
     ASSERT_TRUE(testsupport::waitUntil([&] { return service->queue().size() == 1; }));
     EXPECT_EQ(savedOn, QCoreApplication::instance()->thread());
+    settle(*service);
     EXPECT_EQ(queueOnDisk().size(), 1);
 }
 
@@ -609,6 +634,7 @@ TEST_F(RetryQueueTest, LeftoversOfAKilledRunBecomeEntries) {
     // The recording moved into the queue folder with its sizes patched, so
     // the retry sends a whole WAV file.
     const QByteArray sent = killedRecording(16000).replace(0, 44, WavFileWriter::header(16000, 1, 32000));
+    settle(*service);
     EXPECT_EQ(testsupport::readFile(service->audioFilePath(killed)), sent);
     EXPECT_EQ(QDir(temp).entryList(QDir::Files),
               QStringList({"ormil_chunk_0B5E5A1C-0000-4000-8000-000000000004.wav",
@@ -636,6 +662,7 @@ TEST_F(RetryQueueTest, FilesOfARunningCopyAreLeftAlone) {
 
     auto running = makeService();
     EXPECT_EQ(running->adoptLeftovers({temp}, "en", "openai", "none"), 2);
+    settle(*running);
     writeFileAt(temp + "/" + kKilledName, killedRecording(100), now);  // it records again
 
     // A second copy while the first runs: the recording may still be growing.

@@ -80,9 +80,9 @@ protected:
         d->resolveTone = [] { return QStringLiteral("neutral"); };
         d->saveFailedTranscription = [this](const QByteArray& audio, const QString& format,
                                             const QString&, const QString&, const QString&, double,
-                                            const QString&) {
+                                            const QString&, const QString& recording) {
             kept.push_back({audio, format});
-            return true;
+            QFile::remove(recording);  // what the queue does once it has kept the audio
         };
         d->reportError = [](const QString&, const QString&, const QString&, const QJsonObject&) {};
         d->deliver = [this](const QString& text, const QString&, double) { texts.push_back(text); };

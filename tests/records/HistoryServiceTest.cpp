@@ -130,6 +130,7 @@ TEST_F(HistoryServiceTest, EditsTakeEffectInTheNextReplacement) {
     // A change made through another connection to the same file counts too.
     HistoryService other(path, clock);
     other.saveDictionaryEntry("ok", "Okay");
+    other.finishWrites();
     EXPECT_EQ(history->applyDictionary("gpt ok"), "gpt Okay");
 
     history->saveSnippet("адрес", "ул. Садовая, 1");
@@ -234,6 +235,7 @@ TEST_F(HistoryServiceTest, SearchIgnoresCaseAndAccentsAndTakesQueriesLiterally) 
 TEST_F(HistoryServiceTest, DataChangedOncePerChangeNeverForANoOpAndAfterTheCall) {
     history->saveTranscription("keep", "en", 1);
     history->saveDictionaryEntry("a", "b");
+    history->finishWrites();
     DataChangedCounter counter;
     counter.reset();
 
@@ -268,6 +270,7 @@ TEST_F(HistoryServiceTest, DataChangedOncePerChangeNeverForANoOpAndAfterTheCall)
         SCOPED_TRACE(s.name);
         counter.reset();
         s.run();
+        history->finishWrites();
         EXPECT_EQ(counter.soFar(), 0) << "posted inside the call";
         EXPECT_EQ(counter.settled(), s.posts);
     }
@@ -276,6 +279,7 @@ TEST_F(HistoryServiceTest, DataChangedOncePerChangeNeverForANoOpAndAfterTheCall)
 
 TEST_F(HistoryServiceTest, AWriteBeforeAnyReadOpensTheStore) {
     history->saveTranscription("first words", "en", 1);
+    history->finishWrites();
     const QString log = testsupport::debugLogText();
     EXPECT_TRUE(log.contains("[CoreData] Store loaded OK: " + path));
     EXPECT_TRUE(log.contains("[CoreData] saveTranscription called, isStoreLoaded=true"));
@@ -316,6 +320,7 @@ TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     broken.saveTranscription("kept two", "de", 2);
     broken.saveDictionaryEntry("a", "b");
     broken.replaceAllSnippets({{"s", "t"}});
+    broken.finishWrites();
     EXPECT_FALSE(broken.isStoreLoaded());
     EXPECT_EQ(broken.unsavedTranscriptions(), 2);
     // Listed with the stored records meanwhile, each at once.
@@ -339,6 +344,7 @@ TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     // The way is free again: the next try writes them, with their own times.
     QFile::remove(dir + "/blocked");
     clock.advance(HistoryService::unsavedRetrySeconds);
+    broken.finishWrites();
     EXPECT_EQ(broken.unsavedTranscriptions(), 0);
     EXPECT_TRUE(broken.isStoreLoaded());
     EXPECT_EQ(clock.pendingTimers(), 0);
@@ -389,6 +395,7 @@ TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictation
         FakeNotifier notifier;
         HistoryService service(damaged, clock, &notifier);
         service.saveTranscription("after the damage", "en", 1);
+        service.finishWrites();
         EXPECT_TRUE(service.isStoreLoaded()) << c.name;
         EXPECT_EQ(service.unsavedTranscriptions(), 0) << c.name;
         EXPECT_TRUE(notifier.notices.empty()) << c.name;
@@ -406,6 +413,7 @@ TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictation
 TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     history->saveTranscription("before", "en", 1);
     history->replaceAllDictionaryEntries({{"old1", "x"}, {"old2", "y"}});
+    history->finishWrites();
     execOnSecondConnection(
         "CREATE TRIGGER refuse_t BEFORE INSERT ON transcriptions WHEN NEW.text = 'refused' "
         "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
@@ -418,6 +426,7 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     counter.reset();
 
     history->saveTranscription("refused", "en", 1);
+    history->finishWrites();
     EXPECT_EQ(history->unsavedTranscriptions(), 1);
     EXPECT_EQ(texts(history->fetchTranscriptions(0)), QStringList({"refused", "before"}));
     EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)), QStringList({"before"}));
@@ -430,16 +439,20 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     // A sync pull that fails half-way keeps the old collection: neither
     // emptied nor doubled.
     history->replaceAllDictionaryEntries({{"new1", "a"}, {"refused", "b"}});
+    history->finishWrites();
     QStringList triggers;
     for (const HistoryRecord& r : history->fetchDictionary())
         triggers << r.value("trigger").toString();
     EXPECT_EQ(triggers, QStringList({"old1", "old2"}));
     EXPECT_EQ(history->applyDictionary("old1 new1"), "x new1");
-    EXPECT_EQ(counter.settled(), 0);
+    // Listed while the writer tried it: the old one is listed again.
+    EXPECT_EQ(counter.settled(), 1);
+    counter.reset();
 
     // The store still works for what the trigger lets through; the refused
     // record does not hold it back.
     history->saveTranscription("after", "en", 1);
+    history->finishWrites();
     EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)),
               QStringList({"after", "before"}));
     EXPECT_EQ(history->unsavedTranscriptions(), 1);

@@ -30,6 +30,7 @@ TEST(HistoryUnwritableDisk, AFullDiskKeepsDictationsUntilSpaceComesBack) {
     FakeNotifier notifier;
     HistoryService history(path, clock, &notifier);
     history.saveTranscription("before the disk filled", "en", 1);
+    history.finishWrites();
     ASSERT_EQ(history.unsavedTranscriptions(), 0);
 
     const QString filler = testsupport::fillDisk(disk);
@@ -37,16 +38,19 @@ TEST(HistoryUnwritableDisk, AFullDiskKeepsDictationsUntilSpaceComesBack) {
         clock.advance(1);
         history.saveTranscription(text, "en", 1);
     }
+    history.finishWrites();
     EXPECT_EQ(history.unsavedTranscriptions(), 2);
     EXPECT_EQ(texts(history.fetchTranscriptions(7)),
               QStringList({"second while full", "first while full", "before the disk filled"}));
     clock.advance(HistoryService::unsavedRetrySeconds);  // still full
+    history.finishWrites();
     EXPECT_EQ(history.unsavedTranscriptions(), 2);
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].title, L10n::historyNotSavedTitle());
 
     ASSERT_TRUE(QFile::remove(filler));
     clock.advance(HistoryService::unsavedRetrySeconds);
+    history.finishWrites();
     EXPECT_EQ(history.unsavedTranscriptions(), 0);
     EXPECT_EQ(notifier.notices.size(), 1u);
     HistoryService reopened(path, clock);
@@ -65,6 +69,7 @@ TEST(HistoryUnwritableDisk, AReadOnlyHomeAtLaunchKeepsDictationsUntilItIsWritabl
     history.saveTranscription("said while read-only", "en", 1);
     clock.advance(1);
     history.saveTranscription("said again", "en", 1);
+    history.finishWrites();
     EXPECT_FALSE(history.isStoreLoaded());
     EXPECT_EQ(texts(history.fetchTranscriptions(7)),
               QStringList({"said again", "said while read-only"}));
@@ -72,6 +77,7 @@ TEST(HistoryUnwritableDisk, AReadOnlyHomeAtLaunchKeepsDictationsUntilItIsWritabl
 
     ASSERT_TRUE(testsupport::remount(home, false));
     clock.advance(HistoryService::unsavedRetrySeconds);
+    history.finishWrites();
     EXPECT_EQ(history.unsavedTranscriptions(), 0);
     EXPECT_TRUE(history.isStoreLoaded());
     EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)),
@@ -81,6 +87,7 @@ TEST(HistoryUnwritableDisk, AReadOnlyHomeAtLaunchKeepsDictationsUntilItIsWritabl
     testsupport::fillDisk(home);
     history.saveTranscription("one", "en", 1);
     history.saveTranscription("two", "en", 1);
+    history.finishWrites();
     EXPECT_EQ(history.unsavedTranscriptions(), 2);
     EXPECT_EQ(notifier.notices.size(), 2u);
 }

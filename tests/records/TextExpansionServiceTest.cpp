@@ -45,6 +45,7 @@ TEST(TextExpansionFile, RoundTripWritesSortedKeysUpperCaseIdsAndOmitsAbsentOptio
     items[0].isEnabled = false;
     service.setItems(items);
     service.saveToFile();
+    service.finishFileWrites();
 
     const QByteArray raw = testsupport::readFile(path);
     struct stat st {};
@@ -136,6 +137,7 @@ TEST(TextExpansionFile, MalformedItemsAreSkippedAndTheFileKeptAside) {
         EXPECT_EQ(service.items()[0].trigger, "addr") << c.name;
         EXPECT_FALSE(QFile::exists(path + ".bad")) << "nothing written yet: " << c.name;
         service.addItem("new", "text", std::nullopt);
+        service.finishFileWrites();
         EXPECT_EQ(testsupport::readFile(path + ".bad"), original) << c.name;
         EXPECT_EQ(fileArray(path).size(), 2) << c.name;
     }
@@ -151,9 +153,11 @@ TEST(TextExpansionFile, AFileThatIsNoListIsKeptAsideBeforeTheFirstWrite) {
         EXPECT_TRUE(service.items().isEmpty());
         EXPECT_TRUE(testsupport::debugLogText().contains("[TextExpansion] Failed to load: "));
         service.addItem("a", "b", std::nullopt);
+        service.finishFileWrites();
         EXPECT_EQ(testsupport::readFile(path + ".bad"), contents);
         // Only the first write copies: the .bad file keeps the user's data.
         service.addItem("c", "d", std::nullopt);
+        service.finishFileWrites();
         EXPECT_EQ(testsupport::readFile(path + ".bad"), contents);
         EXPECT_EQ(fileArray(path).size(), 2);
     }
@@ -186,16 +190,19 @@ TEST(TextExpansionFile, EditingOperations) {
     EXPECT_EQ(updated.description, QString("kept"));
     EXPECT_FALSE(updated.matchBothLayouts);
     EXPECT_FALSE(updated.isEnabled);
+    service.finishFileWrites();
     EXPECT_EQ(TextExpansionService(path).items(), service.items());
 
     // an unknown id: update neither saves nor logs; delete does both
     QFile::remove(path);
     const QUuid unknown = QUuid::createUuid();
     service.updateItem(unknown, "x", "y", std::nullopt);
+    service.finishFileWrites();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(testsupport::debugLogText().contains("Updated item id=" +
                                                       TextExpansionItem::idString(unknown)));
     service.deleteItem(unknown);
+    service.finishFileWrites();
     EXPECT_EQ(fileArray(path).size(), 3);
     EXPECT_TRUE(testsupport::debugLogText().contains(
         "[TextExpansion] Deleted item id=" + TextExpansionItem::idString(unknown) +
@@ -208,6 +215,7 @@ TEST(TextExpansionFile, EditingOperations) {
 
     QList<TextExpansionItem> replacement{service.items()[1]};
     service.replaceAll(replacement);
+    service.finishFileWrites();
     EXPECT_EQ(TextExpansionService(path).items(), replacement);
     EXPECT_TRUE(testsupport::debugLogText().contains(
         "[TextExpansion] Replaced all items (1 total)"));
@@ -219,6 +227,7 @@ TEST(TextExpansionFile, ASaveThatFailsKeepsTheListInMemory) {
     testsupport::writeFile(dir + "/Ormil", "x");
     TextExpansionService service(dir + "/Ormil/text_expansions.json");
     service.addItem("a", "b", std::nullopt);
+    service.finishFileWrites();
     EXPECT_EQ(service.items().size(), 1);
     EXPECT_TRUE(testsupport::debugLogText().contains("[TextExpansion] Failed to save: "));
 }

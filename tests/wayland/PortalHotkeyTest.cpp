@@ -112,10 +112,10 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return service.requests("/transcribe").size() == 1; }, 30000))
             << appLog().mid(from).toStdString();
-        // Read once the application has stored it: opening the store meanwhile
-        // would hold the application's own opening up.
+        // Read once the application's writer has stored it: opening the store
+        // meanwhile would hold the application's own opening up.
         ASSERT_TRUE(testsupport::waitUntil([&] {
-            return appLog().indexOf("[ClipboardHistory] Added transcription", from) >= 0;
+            return appLog().indexOf("[CoreData] Transcription saved OK", from) >= 0;
         })) << appLog().mid(from).toStdString();
         HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
         const auto records = history.fetchTranscriptions(10);

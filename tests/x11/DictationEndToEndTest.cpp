@@ -148,6 +148,10 @@ TEST_F(DictationEndToEnd, SpeechIsPastedIntoTheFocusedWindowAndKept) {
     ASSERT_EQ(uploads.size(), 1);
     EXPECT_EQ(uploads[0].formField("format"), "ogg");
 
+    // The store's writer writes it after the paste.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return appLog().contains("[CoreData] Transcription saved OK"); }))
+        << appLog().right(4000).toStdString();
     HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
     const auto records = history.fetchTranscriptions(10);
     ASSERT_EQ(records.size(), 1);
