@@ -302,10 +302,14 @@ void HistorySection::loadData() {
                 return HistoryService::searchStore(path, q, now, limit);
             };
         }
-        // Dictations the disk did not take are only in memory: found here.
-        search = [search, kept = m_c.history->unsavedTranscriptionRecords()](const QString& q,
-                                                                              int limit) {
-            return HistoryService::withUnsaved(kept, search(q, limit), q, limit);
+        // Dictations the disk did not take are only in memory: found here;
+        // those whose deletion or clear is still on its way to the file are
+        // left out (a page is read long enough to fill after them).
+        search = [search, pending = m_c.history->pendingTranscriptions()](const QString& q,
+                                                                          int limit) {
+            if (pending.clearing) return HistoryService::shownFrom(pending, {}, q, limit);
+            const int more = limit > 0 ? limit + int(pending.deleting.size()) : 0;
+            return HistoryService::shownFrom(pending, search(q, more), q, limit);
         };
         QPointer<HistorySection> self(this);
         runAsync(

@@ -196,11 +196,10 @@ QList<HistoryRecord> HistoryService::searchStore(const QString& databasePath, co
     return TranscriptionStore::searchStore(databasePath, query, now, limit);
 }
 
-QList<HistoryRecord> HistoryService::withUnsaved(const QList<HistoryRecord>& unsaved,
-                                                 QList<HistoryRecord> found, const QString& query,
-                                                 int limit) {
-    if (unsaved.isEmpty()) return found;
-    return TranscriptionStore::merged(unsaved, std::move(found), query, limit);
+QList<HistoryRecord> HistoryService::shownFrom(const TranscriptionStore::Pending& pending,
+                                               QList<HistoryRecord> found, const QString& query,
+                                               int limit) {
+    return TranscriptionStore::shownFrom(pending, std::move(found), query, limit);
 }
 
 void HistoryService::deleteTranscription(const QUuid& id) {

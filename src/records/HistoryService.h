@@ -86,12 +86,14 @@ public:
     // record without a time. With a limit, only the newest `limit` matches.
     static QList<HistoryRecord> searchStore(const QString& databasePath, const QString& query,
                                             const QDateTime& now, int limit = 0);
-    // The dictations kept in memory, a copy for such a search to merge its
-    // matches with (withUnsaved, on any thread): they are not in the file.
-    QList<HistoryRecord> unsavedTranscriptionRecords() const { return m_transcriptions.unsaved(); }
-    static QList<HistoryRecord> withUnsaved(const QList<HistoryRecord>& unsaved,
-                                            QList<HistoryRecord> found, const QString& query,
-                                            int limit);
+    // What such a search must be corrected by, a copy taken here: the
+    // dictations kept in memory (not in the file) and those whose deletion
+    // or clear the writer has not done yet (still in it). shownFrom applies
+    // it to what the search found, on any thread.
+    TranscriptionStore::Pending pendingTranscriptions() const { return m_transcriptions.pending(); }
+    static QList<HistoryRecord> shownFrom(const TranscriptionStore::Pending& pending,
+                                          QList<HistoryRecord> found, const QString& query,
+                                          int limit);
 
     void saveDictionaryEntry(const QString& trigger, const QString& replacement);
     // Sorted by trigger in plain code-point order (capitals first).
@@ -108,7 +110,8 @@ public:
 
     // Replace every whole-word, case-insensitive occurrence of each trigger
     // (shortcut) by its replacement (text), entries in ascending trigger
-    // order, each working on the previous result. Replacements are literal.
+    // order, each working on the previous result. A replacement is a template
+    // (CollectionStore): "$0" is the word as typed, a backslash quotes.
     QString applyDictionary(const QString& text);
     QString applySnippets(const QString& text);
 

@@ -140,15 +140,21 @@ static HistoryRecord transcriptionRecord(const QSqlQuery& q, const QDateTime& no
     return r;
 }
 
+QList<HistoryRecord> TranscriptionStore::shownFrom(const Pending& pending,
+                                                   QList<HistoryRecord> stored,
+                                                   const QString& query, int limit, int offset) {
+    if (pending.clearing) stored.clear();
+    if (!pending.deleting.isEmpty())
+        stored.removeIf([&](const HistoryRecord& r) {
+            return pending.deleting.contains(r.value(QStringLiteral("id")).toUuid());
+        });
+    return merged(pending.unsaved, std::move(stored), query, limit, offset);
+}
+
 QList<HistoryRecord> TranscriptionStore::shown(QList<HistoryRecord> stored,
                                                const QString& query, int limit,
                                                int offset) const {
-    if (m_clearing > 0) stored.clear();
-    if (!m_deleting.isEmpty())
-        stored.removeIf([&](const HistoryRecord& r) {
-            return m_deleting.contains(r.value(QStringLiteral("id")).toUuid());
-        });
-    return merged(m_unsaved, std::move(stored), query, limit, offset);
+    return shownFrom(pending(), std::move(stored), query, limit, offset);
 }
 
 QList<HistoryRecord> TranscriptionStore::fetch(int limit, int offset) {

@@ -46,6 +46,18 @@ public:
     void clearing() { ++m_clearing; }
     void cleared() { --m_clearing; }
 
+    // What a read of the store on another connection must be corrected by:
+    // the records kept in memory and those on their way out. Taken on the
+    // main thread, applied on any (shownFrom).
+    struct Pending {
+        QList<HistoryRecord> unsaved;
+        QSet<QUuid> deleting;
+        bool clearing = false;
+    };
+    Pending pending() const { return {m_unsaved, m_deleting, m_clearing > 0}; }
+    static QList<HistoryRecord> shownFrom(const Pending& pending, QList<HistoryRecord> stored,
+                                          const QString& query, int limit, int offset = 0);
+
     // Stored records merged with kept ones that match `query` (all for an
     // empty one), newest first; a limit of 0 or less means no limit. A
     // record both kept and stored (written, not yet reported) is listed once.

@@ -25,6 +25,7 @@
 #include "support/ListProbe.h"
 #include "support/PrivateMounts.h"
 #include "support/Screenshots.h"
+#include "support/StoreLock.h"
 #include "support/VirtualMic.h"
 #include "ui/EmptyState.h"
 #include "ui/SearchField.h"
@@ -357,6 +358,33 @@ TEST_F(HistoryPage, RowActionsByKeyboard) {
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(texts(*page), QStringList{"second"});
+}
+
+// While another program holds the store, a deletion and a clear wait for
+// the file; a search, read from the file on a worker, must not bring back
+// what the user has just removed.
+TEST_F(HistoryPage, ASearchLeavesOutWhatIsStillOnItsWayOutOfTheFile) {
+    save({"alpha one", "beta", "alpha two", "alpha three"});
+    history.finishWrites();
+    auto page = open();
+    search(*page, "alpha");
+    ASSERT_EQ(texts(*page), QStringList({"alpha three", "alpha two", "alpha one"}));
+
+    testsupport::StoreLock lock(history.databasePath());
+    ASSERT_TRUE(lock.locked());
+    for (const TranscriptionItem& i : page->items())
+        if (i.text == "alpha two") history.deleteTranscription(i.id);
+    search(*page, "alph");
+    EXPECT_EQ(texts(*page), QStringList({"alpha three", "alpha one"}));
+    history.clearAllTranscriptions();
+    search(*page, "alpha");
+    EXPECT_EQ(texts(*page), QStringList());
+
+    lock.release();
+    history.finishWrites();
+    search(*page, "al");
+    EXPECT_EQ(texts(*page), QStringList());
+    EXPECT_TRUE(history.fetchTranscriptions(0).isEmpty());
 }
 
 TEST_F(HistoryPage, HeaderClearAllEmptiesTheWholeHistoryNotTheQueue) {

@@ -10,6 +10,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeNotifier.h"
 #include "records/HistoryService.h"
+#include "support/StoreLock.h"
 #include "records/RecordsTestSupport.h"
 
 namespace {
@@ -19,37 +20,6 @@ QStringList texts(const QList<HistoryRecord>& records) {
     for (const HistoryRecord& r : records) out << r.value("text").toString();
     return out;
 }
-
-// Another process that opens the store and holds it with BEGIN EXCLUSIVE
-// until released.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& path) {
-        m_process.start("python3", {"-c", R"(
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1], isolation_level=None)
-db.execute("BEGIN EXCLUSIVE")
-print("locked", flush=True)
-sys.stdin.readline()
-db.execute("ROLLBACK")
-)",
-                                    path});
-        m_locked = m_process.waitForStarted() && m_process.waitForReadyRead(20000) &&
-                   m_process.readLine().trimmed() == "locked";
-    }
-    ~LockHolder() { release(); }
-    bool locked() const { return m_locked; }
-    void release() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.write("\n");
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(20000);
-    }
-
-private:
-    QProcess m_process;
-    bool m_locked = false;
-};
 
 TEST(HistoryLockedStore, DictationsWhileAnotherProgramHoldsTheStoreLandInOrderWhenItLetsGo) {
     const QString dir = recordstest::freshDir("history-locked");
@@ -62,7 +32,7 @@ TEST(HistoryLockedStore, DictationsWhileAnotherProgramHoldsTheStoreLandInOrderWh
     history.finishWrites();
     const QUuid stored = history.fetchTranscriptions(1).first().value("id").toUuid();
 
-    LockHolder holder(path);
+    testsupport::StoreLock holder(path);
     ASSERT_TRUE(holder.locked());
     const qsizetype logBefore = testsupport::debugLogText().size();
     for (const char* text : {"first", "second", "kept then deleted", "third"}) {

@@ -346,10 +346,11 @@ TEST(AuthSession, LogoutLeavesNoCopyOfATokenOnTheDisk) {
     SettingsStore settings(path);
     settings.setWriteDelay(std::chrono::hours(1));
     FakeSecretStore secrets;
+    AppState state(settings, [](const QString&) { return TokenReadResult{}; });
     AuthService auth(
         settings, secrets,
         [](const HttpRequest&) -> HttpResponse { throw HttpError(HttpErrorKind::cannotConnect); },
-        "http://127.0.0.1:9", "http://127.0.0.1:9");
+        "http://127.0.0.1:9", "http://127.0.0.1:9", &state);
     auth.saveToken("secret-access", "access_token");
     auth.saveToken("secret-refresh", "refresh_token");
     ASSERT_TRUE(settings.flush());
@@ -367,10 +368,11 @@ TEST(AuthSession, PlainTokenCopiesArePrivateToTheUser) {
     SettingsStore settings(path);
     FakeSecretStore secrets;
     secrets.forcedAddStatus = SecretStore::notAvailable;
+    AppState state(settings, [](const QString&) { return TokenReadResult{}; });
     AuthService auth(
         settings, secrets,
         [](const HttpRequest&) -> HttpResponse { throw HttpError(HttpErrorKind::cannotConnect); },
-        "http://127.0.0.1:9", "http://127.0.0.1:9");
+        "http://127.0.0.1:9", "http://127.0.0.1:9", &state);
     auth.saveToken("tok", "access_token");
     settings.flush();
     EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions(),
@@ -379,7 +381,7 @@ TEST(AuthSession, PlainTokenCopiesArePrivateToTheUser) {
     SettingsStore reopened(path);
     FakeSecretStore absent;
     absent.forcedReadStatus = SecretStore::notAvailable;
-    AuthService restarted(reopened, absent, {}, "http://127.0.0.1:9", "http://127.0.0.1:9");
+    AuthService restarted(reopened, absent, {}, "http://127.0.0.1:9", "http://127.0.0.1:9", &state);
     EXPECT_EQ(restarted.readToken("access_token").token, QString("tok"));
     EXPECT_EQ(absent.removeCalls, 0);
 }
