@@ -15,11 +15,7 @@
 
 namespace {
 
-QStringList texts(const QList<HistoryRecord>& records) {
-    QStringList out;
-    for (const HistoryRecord& r : records) out << r.value("text").toString();
-    return out;
-}
+using recordstest::texts;
 
 TEST(HistoryLockedStore, DictationsWhileAnotherProgramHoldsTheStoreLandInOrderWhenItLetsGo) {
     const QString dir = recordstest::freshDir("history-locked");

@@ -11,15 +11,12 @@
 #include "fakes/FakeNotifier.h"
 #include "records/HistoryService.h"
 #include "support/PrivateMounts.h"
+#include "records/RecordsTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-QStringList texts(const QList<HistoryRecord>& records) {
-    QStringList out;
-    for (const HistoryRecord& r : records) out << r.value("text").toString();
-    return out;
-}
+using recordstest::texts;
 
 TEST(HistoryUnwritableDisk, AFullDiskKeepsDictationsUntilSpaceComesBack) {
     if (!testsupport::inPrivateMountNamespace()) return;

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/NotificationCenter.h"
+#include "records/HistoryRecord.h"
 #include "support/TestSupport.h"
 
 namespace recordstest {
@@ -33,6 +35,13 @@ private:
     std::unique_ptr<QObject> m_guard;
     int m_count = 0;
 };
+
+// The texts of records, in their order.
+inline QStringList texts(const QList<HistoryRecord>& records) {
+    QStringList out;
+    for (const HistoryRecord& r : records) out << r.value(QStringLiteral("text")).toString();
+    return out;
+}
 
 // A fresh folder for one test.
 inline QString freshDir(const QString& name) {
