@@ -210,21 +210,26 @@ TextEditorView::TextEditorView(Options options, QWidget* parent)
     connect(&NotificationCenter::shared(), &NotificationCenter::ormilEditorSourceChanged, this,
             &TextEditorView::handOverSource);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (QWidget* panel = m_ask->parentWidget();
-            panel->property("focused").toBool() != (now == m_ask)) {
-            panel->setProperty("focused", now == m_ask);
-            panel->style()->unpolish(panel);
-            panel->style()->polish(panel);
-        }
-        if ((qobject_cast<QPlainTextEdit*>(now) || qobject_cast<QLineEdit*>(now)) &&
-            isAncestorOf(now))
-            m_lastTextArea = now;
-    });
+    m_focusFollower =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (QWidget* panel = m_ask->parentWidget();
+                panel->property("focused").toBool() != (now == m_ask)) {
+                panel->setProperty("focused", now == m_ask);
+                panel->style()->unpolish(panel);
+                panel->style()->polish(panel);
+            }
+            if ((qobject_cast<QPlainTextEdit*>(now) || qobject_cast<QLineEdit*>(now)) &&
+                isAncestorOf(now))
+                m_lastTextArea = now;
+        });
 
     handOverSource(m_options.initialSource);
     refresh();
     refreshHistory();
+}
+
+TextEditorView::~TextEditorView() {
+    disconnect(m_focusFollower);
 }
 
 TextEditorView* TextEditorView::makeWindow(Options options) {

@@ -52,6 +52,7 @@ public:
     };
 
     explicit TextEditorView(Options options, QWidget* parent = nullptr);
+    ~TextEditorView() override;
 
     static constexpr const char* windowTitleText = "AI-обработка текста";
     // A top-level editor window of the design's size, not yet shown.
@@ -88,6 +89,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Follows the application's focus; let go before the view's members
+    // go (the window's own close, in QWidget's destructor, moves the focus).
+    QMetaObject::Connection m_focusFollower;
     QWidget* buildHistoryPanel();
     QWidget* buildSourceColumn();
     QWidget* buildResultColumn();
