@@ -116,7 +116,14 @@ inline int runIn(const QString& folder, const QString& program, const QStringLis
     p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, args);
-    p.waitForFinished(60000);
+    // Zipping the whole application takes a while on a loaded machine; a
+    // process cut short at the deadline is a failure, never a partial success
+    // (its exit status still reads as a normal exit with code 0 then).
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 

@@ -87,10 +87,15 @@ void onDrained(pa_stream* s, int success, void* data) {
     finish(tone, success ? QString() : streamError(s));
 }
 
-void onWritable(pa_stream* s, size_t bytes, void* data) {
+// The whole tone goes to the server at its first request, more than the
+// request asks: the server keeps it, and the tone plays whole at the short
+// latency even when this thread is not scheduled again in time on a busy
+// machine. Written a request at a time, a late write met a stream that had
+// run dry, and the server skipped what came too late: a gap in the tone.
+void onWritable(pa_stream* s, size_t, void* data) {
     auto* tone = static_cast<Tone*>(data);
     const size_t total = tone->samples.size() * sizeof(float);
-    const size_t n = std::min(bytes, total - tone->written);
+    const size_t n = total - tone->written;
     if (n > 0) {
         const char* from = reinterpret_cast<const char*>(tone->samples.data()) + tone->written;
         if (pa_stream_write(s, from, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
