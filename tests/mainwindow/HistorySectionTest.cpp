@@ -445,7 +445,10 @@ TEST_F(HistoryPage, RetryThroughTheStandInRemovesTheRowAndARebuildNeverRetriesTw
     DevService stand;
     const DevService::Tokens tokens =
         stand.createSignedInAccount({{"email", "history@ormil.test"}, {"password", "pw"}});
+    HttpClient http(Clock::system());
     TranscriptionService::Collaborators c;
+    c.http = &http;
+    c.toneOverride = [](const QString&) { return std::optional<QString>(); };
     c.clock = &Clock::system();
     c.appState = &appState;
     c.overlay = &overlay;

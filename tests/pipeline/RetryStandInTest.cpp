@@ -14,6 +14,7 @@
 #include "records/RecordsTestSupport.h"
 #include "records/RetryQueueService.h"
 #include "pipeline/TranscriptDelivery.h"
+#include "service/HttpClient.h"
 #include "service/TranscriptionService.h"
 #include "support/DevService.h"
 #include "support/TestSupport.h"
@@ -31,7 +32,10 @@ TEST(RetryThroughStandIn, SucceedsAndFailsLikeTheService) {
     SettingsStore settings;
     AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
     FakeOverlay overlay;
+    HttpClient http(Clock::system());
     TranscriptionService::Collaborators c;
+    c.http = &http;
+    c.toneOverride = [](const QString&) { return std::optional<QString>(); };
     c.clock = &Clock::system();
     c.appState = &appState;
     c.overlay = &overlay;
