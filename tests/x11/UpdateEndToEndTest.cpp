@@ -96,12 +96,15 @@ TEST(UpdateEndToEnd, InstalledBundleUpdatesItself) {
     EXPECT_EQ(QDir(opt).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Ormil"});
 }
 
-// The user accepts an update and quits while the archive is on its way: the
-// quit cuts the download short and ends at once, with no alert (the process
-// would wait for its OK) and no failure reported, the download's work folder
-// gone; the next launch checks for the update again.
-TEST(UpdateEndToEnd, AQuitDuringTheDownloadEndsWithoutAnAlertAndLeavesNothing) {
+// A quit while the update is offered, or once the user accepted it and the
+// archive is on its way: it ends at once, with no alert (the process would
+// wait for its OK) and no failure reported; a download it cut short leaves
+// no work folder behind, and the next launch checks for the update again.
+class UpdateQuit : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
     if (!testsupport::hasDisplay()) GTEST_SKIP() << "no test display";
+    const bool downloading = GetParam();
     DevService stand;
     stand.exportBases();
     const QByteArray archive(4 << 20, 'a');
@@ -119,19 +122,23 @@ TEST(UpdateEndToEnd, AQuitDuringTheDownloadEndsWithoutAnAlertAndLeavesNothing) {
     const QString alert = "^" + L10n::updateAvailableTitle() + " 99.0.0$";
     ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::windowShown(alert); }, 30000))
         << apptest::logText().right(3000).toStdString();
-    const QString window = QString::fromUtf8(testsupport::runProgram(
-                                                 "xdotool", {"search", "--onlyvisible", "--name",
-                                                             alert}))
-                               .trimmed();
-    int exitCode = -1;
-    testsupport::runProgram("xdotool", {"windowfocus", "--sync", window}, &exitCode);
-    testsupport::runProgram("xdotool", {"key", "Return"}, &exitCode);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return stand.inFlight() == 1 && stand.requests("/updates/archive").size() == 1; },
-        30000))
-        << apptest::logText().right(3000).toStdString();
     const QDir temp(PrivateFiles::temporaryDirectory());
-    ASSERT_EQ(temp.entryList({"update-*"}, QDir::Dirs).size(), 1);
+    if (downloading) {
+        const QString window =
+            QString::fromUtf8(testsupport::runProgram(
+                                  "xdotool", {"search", "--onlyvisible", "--name", alert}))
+                .trimmed();
+        int exitCode = -1;
+        testsupport::runProgram("xdotool", {"windowfocus", "--sync", window}, &exitCode);
+        testsupport::runProgram("xdotool", {"key", "Return"}, &exitCode);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return stand.inFlight() == 1 && stand.requests("/updates/archive").size() == 1;
+            },
+            30000))
+            << apptest::logText().right(3000).toStdString();
+        ASSERT_EQ(temp.entryList({"update-*"}, QDir::Dirs).size(), 1);
+    }
 
     QElapsedTimer sinceSignal;
     sinceSignal.start();
@@ -140,15 +147,16 @@ TEST(UpdateEndToEnd, AQuitDuringTheDownloadEndsWithoutAnAlertAndLeavesNothing) {
                                        20000))
         << "the quit waits; the log ends:\n"
         << apptest::logText().right(3000).toStdString();
-    std::cout << "[ quit     ] download held: signal to exit " << sinceSignal.elapsed()
-              << " ms\n";
+    std::cout << "[ quit     ] " << (downloading ? "download held" : "update offered")
+              << ": signal to exit " << sinceSignal.elapsed() << " ms\n";
     stand.release();
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
     const QString log = apptest::logText();
-    EXPECT_TRUE(log.contains("[Update] The download of 99.0.0 was stopped by the quit"))
+    EXPECT_EQ(log.contains("[Update] The download of 99.0.0 was stopped by the quit"), downloading)
         << log.right(3000).toStdString();
     EXPECT_FALSE(log.contains("Background work still running"));
+    EXPECT_EQ(stand.requests("/updates/archive").size(), downloading ? 1 : 0);
     EXPECT_TRUE(temp.entryList({"update-*"}, QDir::Dirs).isEmpty())
         << temp.entryList().join(", ").toStdString();
     // Not a failed update: nothing is reported, now or by the next launch.
@@ -165,3 +173,8 @@ TEST(UpdateEndToEnd, AQuitDuringTheDownloadEndsWithoutAnAlertAndLeavesNothing) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return apptest::windowShown(alert); }, 30000));
     apptest::stop(*app);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, UpdateQuit, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Downloading" : "Offered");
+                         });
