@@ -5,6 +5,7 @@
 
 #include "core/OverlayControl.h"
 #include "core/AppState.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
@@ -49,7 +50,7 @@ TEST(RetryThroughStandIn, SucceedsAndFailsLikeTheService) {
 
     FakeClock clock;
     const QString base = recordstest::freshDir("retry-stand-in");
-    HistoryService history(base + "/Ormil/Ormil.sqlite", clock);
+    HistoryService history(base + "/Ormil/Ormil.sqlite", clock, FakeNotifier::unheard());
     FakePasteboard pasteboard;
     ClipboardHistoryService clipboard{&pasteboard, clock};
     QStringList inserted;

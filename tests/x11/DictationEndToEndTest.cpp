@@ -19,6 +19,7 @@
 #include <iostream>
 #include <set>
 
+#include "fakes/FakeNotifier.h"
 #include "AppProcessTest.h"
 #include "ClipboardManagerPeer.h"
 #include "audio/OggOpusTestKit.h"
@@ -154,7 +155,7 @@ TEST_F(DictationEndToEnd, SpeechIsPastedIntoTheFocusedWindowAndKept) {
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return appLog().contains("[CoreData] Transcription saved OK"); }))
         << appLog().right(4000).toStdString();
-    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
+    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system(), FakeNotifier::unheard());
     const auto records = history.fetchTranscriptions(10);
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records[0].value("text").toString().contains(kScripted));
@@ -248,7 +249,7 @@ TEST_F(DictationEndToEnd, ATextArrivingDuringTheQuitIsKeptAndNotSentAgain) {
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
 
-    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
+    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system(), FakeNotifier::unheard());
     const auto records = history.fetchTranscriptions(10);
     ASSERT_EQ(records.size(), 1) << appLog().right(4000).toStdString();
     EXPECT_TRUE(records[0].value("text").toString().contains(kScripted));
