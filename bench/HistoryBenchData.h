@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "fakes/FakeNotifier.h"
 #include "platform/Clock.h"
 #include "records/HistoryService.h"
 
@@ -36,7 +37,7 @@ inline QString randomText(QRandomGenerator& rng, int words) {
 // in a thousand mentions the quarterly plan.
 inline void fillStore(const QString& path, Clock& clock, int count, bool withoutFoldedText) {
     {
-        HistoryService history(path, clock);
+        HistoryService history(path, clock, FakeNotifier::unheard());
         history.isStoreLoaded();  // builds the schema
     }
     {

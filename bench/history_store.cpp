@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "platform/DebugLog.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "records/HistoryService.h"
 #include "HistoryBenchData.h"
@@ -27,7 +28,7 @@ struct Fixture {
     Fixture() {
         DebugLog::setPath(dir.filePath("bench.log"));
         path = dir.filePath("Ormil/Ormil.sqlite");
-        HistoryService history(path, clock);
+        HistoryService history(path, clock, FakeNotifier::unheard());
         QRandomGenerator rng(42);
         for (int i = 0; i < kTranscriptions; ++i) {
             QString text = randomText(rng, 10 + rng.bounded(30));
@@ -49,7 +50,7 @@ Fixture& fixture() {
 void BM_OpenStore(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        HistoryService history(f.path, f.clock);
+        HistoryService history(f.path, f.clock, FakeNotifier::unheard());
         benchmark::DoNotOptimize(history.isStoreLoaded());
     }
 }
@@ -57,7 +58,7 @@ BENCHMARK(BM_OpenStore)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPage(benchmark::State& state) {
     Fixture& f = fixture();
-    HistoryService history(f.path, f.clock);
+    HistoryService history(f.path, f.clock, FakeNotifier::unheard());
     history.isStoreLoaded();
     for (auto _ : state) {
         const auto page = history.fetchTranscriptions(200, 0);
@@ -68,7 +69,7 @@ BENCHMARK(BM_FirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State& state, const char* query) {
     Fixture& f = fixture();
-    HistoryService history(f.path, f.clock);
+    HistoryService history(f.path, f.clock, FakeNotifier::unheard());
     history.isStoreLoaded();
     size_t found = 0;
     for (auto _ : state) found = history.searchTranscriptions(QString::fromUtf8(query)).size();
@@ -82,7 +83,7 @@ BENCHMARK_CAPTURE(BM_Search, short_query, "QU")->Unit(benchmark::kMillisecond);
 void BM_ApplyDictionary(benchmark::State& state) {
     QTemporaryDir dir;
     FakeClock clock;
-    HistoryService history(dir.filePath("dictionary.sqlite"), clock);
+    HistoryService history(dir.filePath("dictionary.sqlite"), clock, FakeNotifier::unheard());
     QList<QPair<QString, QString>> entries;
     for (int i = 0; i < 1000; ++i)
         entries.append({QStringLiteral("term%1").arg(i), QStringLiteral("Term %1").arg(i)});

@@ -31,6 +31,7 @@
 
 #include "HistoryBenchData.h"
 #include "core/AppState.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "mainwindow/HistorySection.h"
 #include "mainwindow/MainWindowView.h"
@@ -223,7 +224,7 @@ struct OpenPage {
     MainWindowView view;
     HistorySection* page;
     explicit OpenPage(Fixture& f)
-        : history(f.path, f.clock), view(contextFor(history, appState, f.clock)) {
+        : history(f.path, f.clock, FakeNotifier::unheard()), view(contextFor(history, appState, f.clock)) {
         view.setSelectedSection(SidebarSection::history);
         view.resize(1000, 700);
         view.show();
@@ -248,7 +249,7 @@ void BM_OpenWindowOnHistory(benchmark::State& state) {
     Fixture& f = fixture();
     AppState appState(SettingsStore::shared(), [](const QString&) { return TokenReadResult{}; });
     for (auto _ : state) {
-        HistoryService history(f.path, f.clock);
+        HistoryService history(f.path, f.clock, FakeNotifier::unheard());
         QElapsedTimer t;
         t.start();
         MainWindowView view(contextFor(history, appState, f.clock));
@@ -385,7 +386,7 @@ BENCHMARK(BM_ScrollOneLetterResult)->UseManualTime()->Unit(benchmark::kMilliseco
 // connection of its own, then the rows made of its records.
 void BM_WorkerSearchOneLetter(benchmark::State& state) {
     Fixture& f = fixture();
-    HistoryService history(f.path, f.clock);
+    HistoryService history(f.path, f.clock, FakeNotifier::unheard());
     history.isStoreLoaded();
     const QDateTime now = f.clock.currentDateTime();
     for (auto _ : state) {
@@ -408,7 +409,7 @@ BENCHMARK(BM_WorkerSearchOneLetter)->Unit(benchmark::kMillisecond)->Iterations(3
 
 void BM_StoreSearchTwoLetters(benchmark::State& state) {
     Fixture& f = fixture();
-    HistoryService history(f.path, f.clock);
+    HistoryService history(f.path, f.clock, FakeNotifier::unheard());
     history.isStoreLoaded();
     size_t found = 0;
     for (auto _ : state) {
@@ -431,7 +432,7 @@ void BM_MigrateFoldedTexts(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        HistoryService history(path, clock);
+        HistoryService history(path, clock, FakeNotifier::unheard());
         history.isStoreLoaded();
         g_migration.add(t.nsecsElapsed() / 1e6);
         state.PauseTiming();

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "platform/SettingsStore.h"
 #include "records/HistoryService.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
         report("HTTP client reads the answer", answerBytes, base0);
     }
 
-    HistoryService history(dir + QStringLiteral("/Ormil.sqlite"), clock);
+    HistoryService history(dir + QStringLiteral("/Ormil.sqlite"), clock, FakeNotifier::unheard());
     TextExpansionService expansions(dir + QStringLiteral("/text_expansions.json"));
     SettingsStore settings;
     SyncService::Collaborators c;

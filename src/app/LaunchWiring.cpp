@@ -33,6 +33,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "platform/linux/Autostart.h"
+#include "platform/x11/X11Pasteboard.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
 #include "records/RetryQueueService.h"
@@ -251,6 +252,13 @@ void quitApplication() {
 int endRun(int exitCode) {
     using namespace std::chrono;
     const auto start = steady_clock::now();
+    // Nothing is pasted or shown from here on: the clipboard holds what it
+    // will hold at the end. It goes to the clipboard manager now, as the
+    // application's destruction would hand it over, so that no way of ending
+    // (the forced end below, a second signal) takes it along.
+    BackgroundWork::beginQuit();
+    constexpr int kClipboardManagerMs = 2000;
+    X11Pasteboard::handOverToClipboardManager(kClipboardManagerMs);
     // Work under way gets a while to end by itself (an answer on its way
     // is still kept); then its requests are cut short, which ends it.
     constexpr int kGraceMs = 3000;

@@ -1,8 +1,12 @@
 #include "app/ServiceWiring.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
 #include <memory>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchWiring.h"
 #include "app/UpdateService.h"
 #include "core/AppState.h"
 #include "core/OverlayControl.h"
@@ -66,6 +70,7 @@ void wireFilesAndUpdates() {
     FileTranscriptionService::wireShared([] {
         FileTranscriptionService::Collaborators c;
         c.http = &HttpClient::shared();
+        c.apiBase = [] { return ServiceConfig::apiBase(); };
         c.accessToken = accessToken;
         c.refresh = [] {
             try {
@@ -80,9 +85,23 @@ void wireFilesAndUpdates() {
         UpdateService::Collaborators c;
         c.http = &HttpClient::shared();
         c.settings = &SettingsStore::shared();
+        // Kept, as the service is, to the end of the process.
+        c.presenter = UpdatePresenter::createWidgets().release();
         c.report = [](const QString& code, const QString& message, const QJsonObject& context) {
             ErrorReportService::shared().report(QStringLiteral("update"), code, message, context);
         };
+        c.schedule = [](double seconds, bool repeating, std::function<void()> fn) {
+            auto* timer = new QTimer(QCoreApplication::instance());
+            timer->setSingleShot(!repeating);
+            timer->setTimerType(repeating ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
+            QObject::connect(timer, &QTimer::timeout, timer, [timer, repeating, fn] {
+                fn();
+                if (!repeating) timer->deleteLater();
+            });
+            timer->start(int(seconds * 1000));
+        };
+        c.unixTime = [] { return QDateTime::currentSecsSinceEpoch(); };
+        c.terminate = quitApplication;
         return new UpdateService(std::move(c));
     });
 }
@@ -103,6 +122,8 @@ void wireTextExpansion() {
 // shares the account's single refresh.
 void wireTranscriptionClient() {
     TranscriptionService::Collaborators c;
+    c.http = &HttpClient::shared();
+    c.apiBase = [] { return ServiceConfig::apiBase(); };
     c.clock = &Clock::system();
     c.overlay = &OverlayControl::forwarding();
     c.appState = &AppState::shared();

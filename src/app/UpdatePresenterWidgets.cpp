@@ -8,16 +8,24 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "core/L10n.h"
 #include "app/UpdateService.h"
+#include "core/L10n.h"
+#include "platform/Threading.h"
 
 namespace {
+
+// Once the run ends nothing opens: a quit never waits for the user, and the
+// last steps of the workers it runs may still ask for an alert.
+bool ending() {
+    return BackgroundWork::quitting();
+}
 
 class WidgetPresenter : public UpdatePresenter {
 public:
     ~WidgetPresenter() override { closeProgress(); }
 
     bool offerUpdate(const QString& title, const QString& text) override {
+        if (ending()) return false;
         QMessageBox box(QMessageBox::Information, title, title);
         box.setInformativeText(text);
         QPushButton* now = box.addButton(L10n::updateNow(), QMessageBox::AcceptRole);
@@ -38,6 +46,7 @@ public:
 
     void showProgress(const QString& title, const QString& status) override {
         closeProgress();
+        if (ending()) return;
         // Titled only: no close, minimise or resize control.
         auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint |
                                                 Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
@@ -75,6 +84,7 @@ public:
 
 private:
     static void plain(QMessageBox::Icon icon, const QString& title, const QString& text) {
+        if (ending()) return;
         QMessageBox box(icon, title, title, QMessageBox::Ok);
         box.setInformativeText(text);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -8,14 +8,12 @@
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -42,6 +40,10 @@ const QString kTag = QStringLiteral("[Update] ");
 struct InstallError {
     QString description;
 };
+
+// Thrown when the end of the run cut the download short: no failure of the
+// update, which the next launch checks for again.
+struct DownloadStopped {};
 
 // Each dotted piece as a signed 64-bit integer; pieces that are not one
 // are dropped.
@@ -159,40 +161,21 @@ void UpdateService::wireShared(std::function<UpdateService*()> make) {
 
 UpdateService::UpdateService(Collaborators c, QObject* parent)
     : QObject(parent), m_c(std::move(c)) {
-    requireCollaborators("UpdateService", "http", m_c.http, "settings", m_c.settings, "report",
-                         m_c.report);
+    requireCollaborators("UpdateService", "http", m_c.http, "settings", m_c.settings, "presenter",
+                         m_c.presenter, "report", m_c.report, "schedule", m_c.schedule,
+                         "unixTime", m_c.unixTime, "terminate", m_c.terminate);
     if (m_c.currentVersion.isEmpty()) {
         const QString v = QCoreApplication::applicationVersion();
         m_c.currentVersion = v.isEmpty() ? QStringLiteral("0.0.0") : v;
     }
     if (m_c.manifestURLs.isEmpty()) m_c.manifestURLs = manifestMirrors();
-    if (!m_c.schedule)
-        m_c.schedule = [this](double seconds, bool repeating, std::function<void()> fn) {
-            auto* timer = new QTimer(this);
-            timer->setSingleShot(!repeating);
-            timer->setTimerType(repeating ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
-            connect(timer, &QTimer::timeout, this, [timer, repeating, fn] {
-                fn();
-                if (!repeating) timer->deleteLater();
-            });
-            timer->start(int(seconds * 1000));
-        };
-    if (!m_c.unixTime) m_c.unixTime = [] { return QDateTime::currentSecsSinceEpoch(); };
     if (m_c.installedPath.isEmpty()) m_c.installedPath = installedBundlePath();
     if (m_c.bundlePath.isEmpty())
         m_c.bundlePath = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..");
     if (m_c.pid == 0) m_c.pid = QCoreApplication::applicationPid();
-    if (!m_c.terminate) m_c.terminate = [] { QCoreApplication::quit(); };
 }
 
 UpdateService::~UpdateService() = default;
-
-UpdatePresenter& UpdateService::presenter() {
-    ORMIL_ASSERT_MAIN_THREAD();
-    if (m_c.presenter) return *m_c.presenter;
-    if (!m_ownPresenter) m_ownPresenter = UpdatePresenter::createWidgets();
-    return *m_ownPresenter;
-}
 
 void UpdateService::onMain(std::function<void()> fn) {
     runOnMain(this, std::move(fn));
@@ -312,7 +295,7 @@ void UpdateService::checkForUpdates(bool showUpToDate, std::function<void()> don
                 showUpdateAlert(*outcome.newer, done);
                 return;
             }
-            if (outcome.info) presenter().showInfo(*outcome.info);
+            if (outcome.info) m_c.presenter->showInfo(*outcome.info);
             if (done) done();
         });
 }
@@ -374,8 +357,8 @@ void UpdateService::showUpdateAlert(const UpdateManifest& manifest, std::functio
     const QString title = L10n::updateAvailableTitle() + ' ' + manifest.version;
     const QString text = manifest.releaseNotes + QStringLiteral("\n\n") +
                          L10n::updateCurrentVersion() + QStringLiteral(": ") + m_c.currentVersion;
-    if (presenter().offerUpdate(title, text)) {
-        presenter().showProgress(L10n::updateWindowTitle(),
+    if (m_c.presenter->offerUpdate(title, text)) {
+        m_c.presenter->showProgress(L10n::updateWindowTitle(),
                                  L10n::updateDownloading(manifest.version));
         runAsync([this, manifest] { downloadAndInstall(manifest); });
     } else {
@@ -390,8 +373,8 @@ void UpdateService::failInstall(const QString& code, const QString& message, con
                                 const QString& target) {
     reportUpdate(code, message, target);
     onMain([this, alert] {
-        presenter().closeProgress();
-        presenter().showError(alert);
+        m_c.presenter->closeProgress();
+        m_c.presenter->showError(alert);
         m_busy = false;
     });
 }
@@ -400,7 +383,7 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
     m_busy = true;
     const QString version = manifest.version;
     auto status = [this](const QString& text) {
-        onMain([this, text] { presenter().setProgressStatus(text); });
+        onMain([this, text] { m_c.presenter->setProgressStatus(text); });
     };
     status(L10n::updateDownloading(version));
     // Every failure takes the work folder and all in it along.
@@ -414,6 +397,14 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
         const QString bundle = extract(archive, folder);
         status(L10n::updateRestarting());
         startRelaunch(version, bundle, folder);
+    } catch (const DownloadStopped&) {
+        removeWorkFolder();
+        debugLog(kTag + QStringLiteral("The download of ") + version +
+                 QStringLiteral(" was stopped by the quit; the next launch checks again"));
+        onMain([this] {
+            m_c.presenter->closeProgress();
+            m_busy = false;
+        });
     } catch (const StageFailure& f) {
         removeWorkFolder();
         failInstall(f.code, f.message, f.alert, version);
@@ -422,9 +413,9 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
         debugLog(kTag + QStringLiteral("Install failed: ") + e.description);
         reportUpdate(QStringLiteral("apply_failed"), e.description, version);
         onMain([this, e] {
-            presenter().closeProgress();
+            m_c.presenter->closeProgress();
             debugLog(kTag + QStringLiteral("Установка не удалась: ") + e.description);
-            presenter().showError(L10n::updateFailedInstall());
+            m_c.presenter->showError(L10n::updateFailedInstall());
             m_busy = false;
         });
     }
@@ -466,6 +457,8 @@ void UpdateService::download(const UpdateManifest& manifest, const QString& file
             if (response.status == 200) return;
             lastStatus = response.status;
         } catch (const HttpError& e) {
+            // Only the end of the run cancels a download.
+            if (e.kind() == HttpErrorKind::cancelled) throw DownloadStopped{};
             if (e.isAnswerTooLarge()) {
                 passedSize = true;
                 debugLog(kTag + QStringLiteral("Download mirror ") + location +

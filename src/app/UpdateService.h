@@ -47,7 +47,7 @@ public:
     struct Collaborators {
         HttpClient* http = nullptr;            // required
         SettingsStore* settings = nullptr;     // required
-        UpdatePresenter* presenter = nullptr;  // default: widgets, made on first use
+        UpdatePresenter* presenter = nullptr;  // required
         // The running version; default the build's.
         QString currentVersion;
         // The manifest mirrors in order; default manifestMirrors().
@@ -55,10 +55,10 @@ public:
         // The update reports (category "update"); required.
         std::function<void(const QString& code, const QString& message, const QJsonObject& context)>
             report;
-        // Runs fn after seconds (once, or every `seconds` when repeating);
-        // default QTimer on the main thread.
+        // Runs fn after seconds (once, or every `seconds` when repeating) on
+        // the main thread; required.
         std::function<void(double seconds, bool repeating, std::function<void()> fn)> schedule;
-        // Unix time in seconds for the manifest query; default the system's.
+        // Unix time in seconds for the manifest query; required.
         std::function<qint64()> unixTime;
         // The installation the script replaces; default installedBundlePath().
         QString installedPath;
@@ -70,7 +70,7 @@ public:
         QString tempDir;
         // The process the script waits for; default this one.
         qint64 pid = 0;
-        // Ends the application once the script runs; default a quit.
+        // Ends the application once the script runs; required.
         std::function<void()> terminate;
         // Programs, found on PATH when not absolute.
         QString unzipProgram = QStringLiteral("unzip");
@@ -165,7 +165,6 @@ private:
     QString extract(const QString& archive, const QString& folder);
     // Writes the script, sets the marker, reports and starts the script.
     void startRelaunch(const QString& version, const QString& bundle, const QString& folder);
-    UpdatePresenter& presenter();
     void onMain(std::function<void()> fn);
     // A new folder only this user may enter, made under tempDir with a name
     // no one could have chosen in advance.
@@ -173,7 +172,6 @@ private:
     void removeWorkFolder();
 
     Collaborators m_c;
-    std::unique_ptr<UpdatePresenter> m_ownPresenter;
     bool m_hasChecked = false;
     bool m_periodicStarted = false;
     // Set by the installation, which runs one at a time.

@@ -152,6 +152,10 @@ bool finish(int graceMs, int cancelledMs, const std::function<void()>& cancel) {
     return true;
 }
 
+void beginQuit() {
+    g_quitting.store(true);
+}
+
 bool quitting() {
     return g_quitting.load();
 }

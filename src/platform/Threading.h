@@ -85,7 +85,10 @@ namespace BackgroundWork {
 // left alone and the process must end without destroying what they use.
 bool finish(int graceMs, int cancelledMs, const std::function<void()>& cancel);
 
-// Whether finish() has begun: what a worker completes now is kept, but
+// The quit has begun: quitting() is true from now on. finish() says so too.
+void beginQuit();
+
+// Whether the quit has begun: what a worker completes now is kept, but
 // nothing is shown any more.
 bool quitting();
 

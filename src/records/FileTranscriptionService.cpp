@@ -18,7 +18,6 @@
 #include "records/FileUpload.h"
 #include "service/AnswerLimits.h"
 #include "service/HttpClient.h"
-#include "service/HttpServiceConfig.h"
 #include "service/WireReader.h"
 
 namespace {
@@ -163,8 +162,7 @@ FileUpload& FileTranscriptionService::fileUpload() {
 
 FileTranscriptionService::FileTranscriptionService(Collaborators c) : m_c(std::move(c)) {
     requireCollaborators("FileTranscriptionService", "http", m_c.http, "accessToken",
-                         m_c.accessToken, "refresh", m_c.refresh);
-    if (!m_c.apiBase) m_c.apiBase = [] { return ServiceConfig::apiBase(); };
+                         m_c.accessToken, "refresh", m_c.refresh, "apiBase", m_c.apiBase);
     if (!m_c.boundary)
         m_c.boundary = [] {
             return "OrmilBoundary-" +

@@ -71,7 +71,7 @@ public:
         std::function<std::optional<QString>()> accessToken;
         // The account's single token refresh; its failure is ignored; required.
         std::function<void()> refresh;
-        // The API base without a trailing slash; default ServiceConfig::apiBase().
+        // The API base without a trailing slash; required.
         std::function<QString()> apiBase;
         // The multipart boundary of one attempt; default "OrmilBoundary-" + UUID.
         std::function<QByteArray()> boundary;

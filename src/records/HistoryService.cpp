@@ -15,7 +15,7 @@
 using Kind = CollectionStore::Kind;
 
 HistoryService& HistoryService::shared() {
-    static HistoryService* instance = new HistoryService(defaultDatabasePath(), Clock::system());
+    static HistoryService* instance = new HistoryService(defaultDatabasePath(), Clock::system(), Notifier::shared());
     return *instance;
 }
 
@@ -24,7 +24,7 @@ QString HistoryService::defaultDatabasePath() {
            QStringLiteral("/Ormil/Ormil.sqlite");
 }
 
-HistoryService::HistoryService(QString databasePath, Clock& clock, Notifier* notifier)
+HistoryService::HistoryService(QString databasePath, Clock& clock, Notifier& notifier)
     : m_database(databasePath),
       m_transcriptions(m_database, clock),
       m_collections(m_database, clock),
@@ -100,8 +100,7 @@ void HistoryService::followUnsaved() {
         debugLog(
             QStringLiteral("[History] Cannot write the history store, keeping "
                            "transcriptions in memory"));
-        Notifier& notifier = m_notifier ? *m_notifier : Notifier::shared();
-        notifier.notify(L10n::historyNotSavedTitle(), L10n::historyNotSavedText());
+        m_notifier.notify(L10n::historyNotSavedTitle(), L10n::historyNotSavedText());
     }
     if (!m_retryTimer || !m_retryTimer->isActive())
         m_retryTimer =

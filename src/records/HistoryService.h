@@ -49,9 +49,8 @@ public:
     // How often dictations that could not be written are tried again.
     static constexpr double unsavedRetrySeconds = 30;
 
-    // `notifier`: where the user is told that dictations cannot be saved
-    // (default: the desktop's).
-    explicit HistoryService(QString databasePath, Clock& clock, Notifier* notifier = nullptr);
+    // `notifier`: where the user is told that dictations cannot be saved.
+    HistoryService(QString databasePath, Clock& clock, Notifier& notifier);
     ~HistoryService();
     HistoryService(const HistoryService&) = delete;
     HistoryService& operator=(const HistoryService&) = delete;
@@ -137,7 +136,7 @@ private:
     TranscriptionStore m_transcriptions;
     CollectionStore m_collections;
     Clock& m_clock;
-    Notifier* m_notifier;
+    Notifier& m_notifier;
     QObject m_timerContext;
     std::shared_ptr<ClockTimer> m_retryTimer;
     bool m_toldUnsaved = false;

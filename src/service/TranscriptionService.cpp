@@ -29,7 +29,6 @@
 #include "service/ChunkedUpload.h"
 #include "service/HttpClient.h"
 #include "service/HttpMultipart.h"
-#include "service/HttpServiceConfig.h"
 #include "service/StreamingSession.h"
 #include "service/TextRequests.h"
 #include "service/TranscriptionSupport.h"
@@ -44,29 +43,17 @@ TranscriptionService::AudioEncoders TranscriptionService::AudioEncoders::standar
 TranscriptionService::TranscriptionService(SettingsStore& settings, Collaborators collaborators,
                                            AudioEncoders encoders)
     : m_settings(settings), m_encoders(std::move(encoders)), m_c(std::move(collaborators)) {
-    requireCollaborators("TranscriptionService", "clock", m_c.clock, "overlay", m_c.overlay,
-                         "appState", m_c.appState);
+    requireCollaborators("TranscriptionService", "http", m_c.http, "clock", m_c.clock, "overlay",
+                         m_c.overlay, "appState", m_c.appState, "auth.accessToken",
+                         m_c.auth.accessToken, "auth.refresh", m_c.auth.refresh, "toneOverride",
+                         m_c.toneOverride, "apiBase", m_c.apiBase);
+    m_http = m_c.http;
     m_clock = m_c.clock;
-    if (m_c.http) {
-        m_http = m_c.http;
-    } else {
-        m_ownHttp =
-            std::make_unique<HttpClient>(*m_clock, HttpClient::kDefaultMaxConnectionsPerHost);
-        m_http = m_ownHttp.get();
-    }
-    if (!m_c.apiBase) m_c.apiBase = [] { return ServiceConfig::apiBase(); };
     if (!m_c.boundary)
         m_c.boundary = [] {
             return "ormil-" +
                    QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
         };
-    if (!m_c.auth.accessToken) m_c.auth.accessToken = [] { return std::optional<QString>(); };
-    if (!m_c.auth.refresh)
-        m_c.auth.refresh = [] {
-            return std::optional<Auth::Failure>(Auth::Failure{true, "No refresh token"});
-        };
-    if (!m_c.toneOverride)
-        m_c.toneOverride = [](const QString&) { return std::optional<QString>(); };
     m_text = std::make_unique<TextRequests>(*m_http, m_c.auth, [this] { return endpoint(); });
 }
 

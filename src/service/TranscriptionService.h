@@ -54,18 +54,18 @@ public:
         Auth::Failure m_failure;
     };
 
-    // Everything the client talks to; clock, overlay and appState are
-    // required, the other empty members have their defaults.
+    // Everything the client talks to, all required but the boundary: the
+    // HTTP client is the one the end of the run cuts short.
     struct Collaborators {
-        HttpClient* http = nullptr;  // default: the client's own, 6 per host
+        HttpClient* http = nullptr;
         Clock* clock = nullptr;
         OverlayControl* overlay = nullptr;
         AppState* appState = nullptr;
-        Auth auth;                          // default: signed out, refresh rejected
+        Auth auth;
         // The user's replacement prompt of a built-in tone (nothing when
         // absent or empty).
         std::function<std::optional<QString>(const QString& tone)> toneOverride;
-        // The API base (no trailing slash); default ServiceConfig::apiBase().
+        // The API base (no trailing slash).
         std::function<QString()> apiBase;
         // The multipart boundary of one upload; default "ormil-" + new UUID.
         std::function<QByteArray()> boundary;
@@ -219,7 +219,6 @@ private:
     SettingsStore& m_settings;
     AudioEncoders m_encoders;
     Collaborators m_c;
-    std::unique_ptr<HttpClient> m_ownHttp;
     HttpClient* m_http = nullptr;
     Clock* m_clock = nullptr;
     std::unique_ptr<TextRequests> m_text;

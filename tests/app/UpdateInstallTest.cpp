@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "UpdateTestKit.h"
@@ -382,6 +383,38 @@ TEST(UpdateDownload, WhatAnotherUserPreparedIsNeitherUsedNorFollowed) {
         EXPECT_EQ(testsupport::readFile(tmp + "/ormil-update/marker"), "theirs");
         EXPECT_EQ(modeOf(tmp + "/ormil-update"), 0777u);
     }
+}
+
+// The end of the run cuts the download short (the client is shut down):
+// that is no failure of the update. Nothing is shown or reported, and the
+// work folder with the partial archive goes.
+TEST(UpdateDownload, ADownloadTheQuitCutsShortIsNoFailure) {
+    DevService stand;
+    const QByteArray archive = bundleArchive("cut");
+    publish(stand, "/__control/updates/archive?name=cut.zip", archive);
+    stand.hold("/updates/archive");
+    Rig rig("1.0");
+    rig.collaborators.bashProgram = "true";
+    auto download = std::async(std::launch::async, [&] {
+        rig.service().downloadAndInstall(
+            manifestFor("2.0", archive, stand.url("/updates/archive?name=cut.zip")));
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stand.inFlight() == 1; }));
+    ASSERT_EQ(entries(rig.collaborators.tempDir).size(), 1);
+    rig.http.shutDown();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return download.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+               !rig.service().isBusy();
+    }));
+    stand.release();
+    EXPECT_EQ(rig.codes(), QStringList{});
+    EXPECT_EQ(rig.presenter.errors, QStringList{});
+    ASSERT_FALSE(rig.presenter.progress.isEmpty());
+    EXPECT_EQ(rig.presenter.progress.last(), "close");
+    EXPECT_EQ(rig.terminations, 0);
+    EXPECT_EQ(entries(rig.collaborators.tempDir), QStringList{});
+    EXPECT_TRUE(testsupport::debugLogText().contains(
+        "[Update] The download of 2.0 was stopped by the quit; the next launch checks again"));
 }
 
 TEST(UpdateDownload, AScriptThatCannotStartLeavesNoMarker) {

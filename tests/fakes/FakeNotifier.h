@@ -13,4 +13,10 @@ public:
         notices.push_back({title, body});
     }
     std::vector<Notice> notices;
+
+    // One for the tests that do not look at what is told.
+    static FakeNotifier& unheard() {
+        static FakeNotifier notifier;
+        return notifier;
+    }
 };

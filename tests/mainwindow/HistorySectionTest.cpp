@@ -14,6 +14,7 @@
 #include "MainWindowFixture.h"
 #include "OfflineDelivery.h"
 #include "core/L10n.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeOverlay.h"
 #include "mainwindow/HistorySection.h"
 #include "platform/Clock.h"
@@ -92,7 +93,7 @@ protected:
     }
 
     FakeClock storeClock{at(9, 23, 59)};
-    HistoryService history{testsupport::root() + "/data/Ormil.sqlite", storeClock};
+    HistoryService history{testsupport::root() + "/data/Ormil.sqlite", storeClock, FakeNotifier::unheard()};
     FakeOverlay overlay;
     ClipboardHistoryService clipboard{&pasteboard, clock};
     OfflineDelivery noDelivery;
@@ -256,7 +257,7 @@ TEST_F(HistoryPage, ASearchFindsTheDictationsTheDiskDidNotTake) {
     if (!testsupport::inPrivateMountNamespace()) return;
     const QString disk = testsupport::root() + "/disk";
     ASSERT_TRUE(testsupport::mountTmpfs(disk, 1 << 20));
-    HistoryService full(disk + "/Ormil.sqlite", storeClock);
+    HistoryService full(disk + "/Ormil.sqlite", storeClock, FakeNotifier::unheard());
     full.saveTranscription("alpha written", "en", 5);
     full.finishWrites();
     storeClock.advance(60);
@@ -445,7 +446,10 @@ TEST_F(HistoryPage, RetryThroughTheStandInRemovesTheRowAndARebuildNeverRetriesTw
     DevService stand;
     const DevService::Tokens tokens =
         stand.createSignedInAccount({{"email", "history@ormil.test"}, {"password", "pw"}});
+    HttpClient http(Clock::system());
     TranscriptionService::Collaborators c;
+    c.http = &http;
+    c.toneOverride = [](const QString&) { return std::optional<QString>(); };
     c.clock = &Clock::system();
     c.appState = &appState;
     c.overlay = &overlay;

@@ -12,6 +12,7 @@
 #include "platform/SettingsStore.h"
 #include "records/FileTranscriptionService.h"
 #include "service/HttpClient.h"
+#include "service/HttpServiceConfig.h"
 #include "support/TestSupport.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakePasteboard.h"
@@ -38,6 +39,7 @@ protected:
         static FileTranscriptionService* signedOut = [] {
             FileTranscriptionService::Collaborators c;
             c.http = &HttpClient::shared();
+            c.apiBase = [] { return ServiceConfig::apiBase(); };
             c.accessToken = [] { return std::optional<QString>(); };
             c.refresh = [] {};
             return new FileTranscriptionService(std::move(c));

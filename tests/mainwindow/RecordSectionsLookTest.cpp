@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 #include "OfflineDelivery.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeOverlay.h"
 #include "mainwindow/HistorySection.h"
 #include "mainwindow/MainWindowView.h"
@@ -22,7 +23,7 @@ namespace {
 struct RecordStores {
     RecordStores(const QDateTime& start, Pasteboard& pasteboard, Clock& clock, AppState& appState)
         : storeClock(start),
-          history(testsupport::root() + "/data/Ormil.sqlite", storeClock),
+          history(testsupport::root() + "/data/Ormil.sqlite", storeClock, FakeNotifier::unheard()),
           clipboard(&pasteboard, clock),
           made(delivery.makeQueue(testsupport::root() + "/data/failed_audio", history, clipboard,
                                   appState, overlay, storeClock)),

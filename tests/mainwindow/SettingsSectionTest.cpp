@@ -23,6 +23,7 @@
 
 #include "core/L10n.h"
 #include "core/WindowOpener.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeDesktopPortal.h"
 #include "fakes/FakeInputAccess.h"
 #include "fakes/FakeKeyEventSource.h"
@@ -710,7 +711,7 @@ TEST_F(SettingsPage, AboutShowsTheVersionAndTheServiceHost) {
 class SettingsPush : public SettingsPage {
 protected:
     AuthTestFixture account;
-    HistoryService history{testsupport::root() + "/push/Ormil.sqlite", clock};
+    HistoryService history{testsupport::root() + "/push/Ormil.sqlite", clock, FakeNotifier::unheard()};
     TextExpansionService expansions{testsupport::root() + "/push/text_expansions.json"};
     std::unique_ptr<SyncService> sync;
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "fakes/FakeNotifier.h"
 #include "core/L10n.h"
 #include "mainwindow/ConfirmDeletion.h"
 #include "mainwindow/DictionarySection.h"
@@ -73,7 +74,7 @@ protected:
         return row.lines.at(0).parts.at(QByteArray(name) == "trigger" ? 0 : 2).text;
     }
 
-    HistoryService history{testsupport::root() + "/history.sqlite", clock};
+    HistoryService history{testsupport::root() + "/history.sqlite", clock, FakeNotifier::unheard()};
     TextExpansionService expansions{testsupport::root() + "/text_expansions.json"};
     QMap<QString, int> pushes;
     QStringList questions;

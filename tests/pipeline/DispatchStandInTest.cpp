@@ -1,6 +1,7 @@
 #include "DispatchTestFixture.h"
 #include "audio/AacEncoder.h"
 #include "audio/OggOpus.h"
+#include "service/HttpClient.h"
 #include "service/TranscriptionService.h"
 #include "support/DevService.h"
 
@@ -18,11 +19,16 @@ protected:
                         {{"email", "dictation@ormil.test"}, {"password", "secret-123"}})
                     .access;
         TranscriptionService::Collaborators tc;
+        tc.http = &http;
         tc.clock = &clock;
         tc.overlay = &overlay;
         tc.appState = &app;
         tc.apiBase = [this] { return service.baseUrl(); };
         tc.auth.accessToken = [this] { return std::optional<QString>(token); };
+        tc.auth.refresh = [] {
+            return std::optional(TranscriptionService::Auth::Failure{true, "no refresh here"});
+        };
+        tc.toneOverride = [](const QString&) { return std::optional<QString>(); };
         client = std::make_unique<TranscriptionService>(settings, std::move(tc));
         DispatchFixture::SetUp();
     }
@@ -57,6 +63,7 @@ protected:
 
     DevService service;
     QString token;
+    HttpClient http{clock};
     std::unique_ptr<TranscriptionService> client;
 };
 

@@ -14,6 +14,7 @@
 
 #include "core/OverlayControl.h"
 #include "core/AppState.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "platform/linux/InstanceLock.h"
 #include "platform/WavFileWriter.h"
@@ -99,7 +100,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         base = recordstest::freshDir(QStringLiteral("retry-") + info->name());
         storage = base + "/Ormil/failed_audio";
-        history = std::make_unique<HistoryService>(base + "/Ormil/Ormil.sqlite", clock);
+        history = std::make_unique<HistoryService>(base + "/Ormil/Ormil.sqlite", clock, FakeNotifier::unheard());
         TranscriptDelivery::Collaborators c;
         c.appState = &appState;
         c.overlay = &overlay;
@@ -722,7 +723,7 @@ TEST_F(RetryQueueTest, TheApplicationsFoldersAreTheUsersAlone) {
     const Case cases[] = {
         {"settings", config, [] { SettingsStore(SettingsStore::defaultFilePath()).set("k", 1); }},
         {"history", data,
-         [&] { HistoryService(HistoryService::defaultDatabasePath(), clock).isStoreLoaded(); }},
+         [&] { HistoryService(HistoryService::defaultDatabasePath(), clock, FakeNotifier::unheard()).isStoreLoaded(); }},
         {"error reports", data, [] { ErrorReportService::defaultQueueFile(); }},
         {"text expansions", data,
          [] { TextExpansionService(TextExpansionService::defaultFilePath()).saveToFile(); }},

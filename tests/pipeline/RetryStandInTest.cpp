@@ -5,6 +5,7 @@
 
 #include "core/OverlayControl.h"
 #include "core/AppState.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
@@ -14,6 +15,7 @@
 #include "records/RecordsTestSupport.h"
 #include "records/RetryQueueService.h"
 #include "pipeline/TranscriptDelivery.h"
+#include "service/HttpClient.h"
 #include "service/TranscriptionService.h"
 #include "support/DevService.h"
 #include "support/TestSupport.h"
@@ -31,7 +33,10 @@ TEST(RetryThroughStandIn, SucceedsAndFailsLikeTheService) {
     SettingsStore settings;
     AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
     FakeOverlay overlay;
+    HttpClient http(Clock::system());
     TranscriptionService::Collaborators c;
+    c.http = &http;
+    c.toneOverride = [](const QString&) { return std::optional<QString>(); };
     c.clock = &Clock::system();
     c.appState = &appState;
     c.overlay = &overlay;
@@ -45,7 +50,7 @@ TEST(RetryThroughStandIn, SucceedsAndFailsLikeTheService) {
 
     FakeClock clock;
     const QString base = recordstest::freshDir("retry-stand-in");
-    HistoryService history(base + "/Ormil/Ormil.sqlite", clock);
+    HistoryService history(base + "/Ormil/Ormil.sqlite", clock, FakeNotifier::unheard());
     FakePasteboard pasteboard;
     ClipboardHistoryService clipboard{&pasteboard, clock};
     QStringList inserted;

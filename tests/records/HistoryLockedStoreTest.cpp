@@ -22,7 +22,7 @@ TEST(HistoryLockedStore, DictationsWhileAnotherProgramHoldsTheStoreLandInOrderWh
     const QString path = dir + "/Ormil/Ormil.sqlite";
     FakeClock clock;
     FakeNotifier notifier;
-    HistoryService history(path, clock, &notifier);
+    HistoryService history(path, clock, notifier);
     history.saveTranscription("before the lock", "en", 1);
     history.saveTranscription("deleted while locked", "en", 1);
     history.finishWrites();
@@ -60,7 +60,7 @@ TEST(HistoryLockedStore, DictationsWhileAnotherProgramHoldsTheStoreLandInOrderWh
     EXPECT_EQ(clock.pendingTimers(), 0);
     const QStringList expected = {"third", "second", "first", "before the lock"};
     EXPECT_EQ(texts(history.fetchTranscriptions(0)), expected);
-    HistoryService reopened(path, clock);
+    HistoryService reopened(path, clock, FakeNotifier::unheard());
     EXPECT_EQ(texts(reopened.fetchTranscriptions(0)), expected);
     EXPECT_EQ(reopened.applyDictionary("said to ormil"), "said to Ormil");
 }

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "records/HistoryService.h"
 #include "records/RecordsTestSupport.h"
@@ -37,7 +38,7 @@ TEST(HistoryMigration, RecordsWithoutAFoldedTextAreFoldedOnceAndFound) {
     FakeClock clock;
     const QString path = recordstest::freshDir("migration") + "/Ormil.sqlite";
     {
-        HistoryService history(path, clock);
+        HistoryService history(path, clock, FakeNotifier::unheard());
         for (const char* t : {"Café au lait", "Quarterly plan", "Привет, Мир"}) {
             history.saveTranscription(t, "en", 1);
             clock.advance(60);
@@ -60,7 +61,7 @@ TEST(HistoryMigration, RecordsWithoutAFoldedTextAreFoldedOnceAndFound) {
         {"zombie", {}},
     };
     for (int open = 0; open < 2; ++open) {
-        HistoryService history(path, clock);
+        HistoryService history(path, clock, FakeNotifier::unheard());
         for (const auto& c : cases)
             EXPECT_EQ(textsOf(history.searchTranscriptions(c.query)), c.found)
                 << c.query << " open " << open;
@@ -86,7 +87,7 @@ TEST(HistoryMigration, AStoreFromBeforeTheFoldedTextTableIsSearchable) {
             "'Résumé draft', 'en', 800000000, 3, 2)",
             "INSERT INTO transcription_search (rowid, searchText) VALUES (1, 'resume draft')",
             "PRAGMA user_version = 1"});
-    HistoryService history(path, clock);
+    HistoryService history(path, clock, FakeNotifier::unheard());
     EXPECT_EQ(textsOf(history.searchTranscriptions("RESUME")), QStringList{"Résumé draft"});
     EXPECT_EQ(textsOf(history.searchTranscriptions("dr")), QStringList{"Résumé draft"});
     // Deleting keeps the index in step.

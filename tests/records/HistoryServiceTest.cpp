@@ -22,7 +22,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = recordstest::freshDir(QStringLiteral("history-") + info->name());
         path = dir + QStringLiteral("/Ormil/Ormil.sqlite");
-        history = std::make_unique<HistoryService>(path, clock);
+        history = std::make_unique<HistoryService>(path, clock, FakeNotifier::unheard());
     }
 
     QStringList texts(const QList<HistoryRecord>& records) {
@@ -128,7 +128,7 @@ TEST_F(HistoryServiceTest, EditsTakeEffectInTheNextReplacement) {
     history->deleteDictionaryEntry(history->fetchDictionary().first().value("id").toUuid());
 
     // A change made through another connection to the same file counts too.
-    HistoryService other(path, clock);
+    HistoryService other(path, clock, FakeNotifier::unheard());
     other.saveDictionaryEntry("ok", "Okay");
     other.finishWrites();
     EXPECT_EQ(history->applyDictionary("gpt ok"), "gpt Okay");
@@ -286,7 +286,7 @@ TEST_F(HistoryServiceTest, AWriteBeforeAnyReadOpensTheStore) {
     EXPECT_TRUE(log.contains("[CoreData] Transcription saved OK"));
     EXPECT_EQ(texts(history->fetchTranscriptions(7)), QStringList({"first words"}));
 
-    HistoryService other(dir + "/other.sqlite", clock);
+    HistoryService other(dir + "/other.sqlite", clock, FakeNotifier::unheard());
     other.saveDictionaryEntry("x", "y");
     other.saveSnippet("s", "t");
     EXPECT_EQ(other.fetchDictionary().size(), 1);
@@ -299,7 +299,7 @@ TEST_F(HistoryServiceTest, RecordsSurviveReopeningAndTheFileIsPrivate) {
     history.reset();
     EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);
 
-    HistoryService again(path, clock);
+    HistoryService again(path, clock, FakeNotifier::unheard());
     EXPECT_EQ(texts(again.fetchTranscriptions(7)), QStringList({"kept"}));
     EXPECT_EQ(again.applyDictionary("k"), "v");
 }
@@ -310,7 +310,7 @@ TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     testsupport::writeFile(dir + "/blocked", "not a folder");
     const QString blockedPath = dir + "/blocked/Ormil.sqlite";
     FakeNotifier notifier;
-    HistoryService broken(blockedPath, clock, &notifier);
+    HistoryService broken(blockedPath, clock, notifier);
     DataChangedCounter counter;
     counter.reset();
 
@@ -348,7 +348,7 @@ TEST_F(HistoryServiceTest, AStoreThatCannotOpenKeepsDictationsUntilItCan) {
     EXPECT_EQ(broken.unsavedTranscriptions(), 0);
     EXPECT_TRUE(broken.isStoreLoaded());
     EXPECT_EQ(clock.pendingTimers(), 0);
-    HistoryService reopened(blockedPath, clock);
+    HistoryService reopened(blockedPath, clock, FakeNotifier::unheard());
     const QList<HistoryRecord> stored = reopened.fetchTranscriptions(0);
     EXPECT_EQ(texts(stored), QStringList({"kept two", "kept one"}));
     ASSERT_EQ(stored.size(), 2);
@@ -361,7 +361,7 @@ TEST_F(HistoryServiceTest, AQuitWritesTheKeptDictationsWithoutWaitingForTheNextT
     testsupport::writeFile(dir + "/blocked", "not a folder");
     const QString blockedPath = dir + "/blocked/Ormil.sqlite";
     FakeNotifier notifier;
-    HistoryService broken(blockedPath, clock, &notifier);
+    HistoryService broken(blockedPath, clock, notifier);
     broken.saveTranscription("kept at quit", "en", 1);
     ASSERT_EQ(broken.unsavedTranscriptions(), 1);
 
@@ -369,7 +369,7 @@ TEST_F(HistoryServiceTest, AQuitWritesTheKeptDictationsWithoutWaitingForTheNextT
     broken.writeUnsavedNow();
     EXPECT_EQ(broken.unsavedTranscriptions(), 0);
     EXPECT_EQ(clock.pendingTimers(), 0);
-    HistoryService reopened(blockedPath, clock);
+    HistoryService reopened(blockedPath, clock, FakeNotifier::unheard());
     EXPECT_EQ(texts(reopened.fetchTranscriptions(0)), QStringList({"kept at quit"}));
 }
 
@@ -377,7 +377,7 @@ TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictation
     // A store whose whole file is noise, and one whose first page is
     // damaged behind an intact header.
     {
-        HistoryService earlier(dir + "/real.sqlite", clock);
+        HistoryService earlier(dir + "/real.sqlite", clock, FakeNotifier::unheard());
         earlier.saveTranscription("older words", "en", 1);
     }
     QByteArray header = testsupport::readFile(dir + "/real.sqlite").left(100);
@@ -393,7 +393,7 @@ TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictation
         const QString damaged = dir + "/" + c.name + "/Ormil.sqlite";
         testsupport::writeFile(damaged, c.content);
         FakeNotifier notifier;
-        HistoryService service(damaged, clock, &notifier);
+        HistoryService service(damaged, clock, notifier);
         service.saveTranscription("after the damage", "en", 1);
         service.finishWrites();
         EXPECT_TRUE(service.isStoreLoaded()) << c.name;
@@ -405,7 +405,7 @@ TEST_F(HistoryServiceTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesTheDictation
                                      "[CoreData] Kept the damaged store as " + damaged + ".bad"),
             1)
             << c.name;
-        HistoryService again(damaged, clock);
+        HistoryService again(damaged, clock, FakeNotifier::unheard());
         EXPECT_EQ(texts(again.fetchTranscriptions(0)), QStringList({"after the damage"})) << c.name;
     }
 }
@@ -429,7 +429,7 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     history->finishWrites();
     EXPECT_EQ(history->unsavedTranscriptions(), 1);
     EXPECT_EQ(texts(history->fetchTranscriptions(0)), QStringList({"refused", "before"}));
-    EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)), QStringList({"before"}));
+    EXPECT_EQ(texts(HistoryService(path, clock, FakeNotifier::unheard()).fetchTranscriptions(0)), QStringList({"before"}));
     EXPECT_EQ(
         recordstest::occurrences(testsupport::debugLogText(), "[CoreData] Transcription saved OK"),
         savedBefore);
@@ -453,7 +453,7 @@ TEST_F(HistoryServiceTest, AFailedSaveRollsBackAndKeepsTheDictationInMemory) {
     // record does not hold it back.
     history->saveTranscription("after", "en", 1);
     history->finishWrites();
-    EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)),
+    EXPECT_EQ(texts(HistoryService(path, clock, FakeNotifier::unheard()).fetchTranscriptions(0)),
               QStringList({"after", "before"}));
     EXPECT_EQ(history->unsavedTranscriptions(), 1);
     EXPECT_EQ(history->fetchTranscriptions(0).size(), 3);

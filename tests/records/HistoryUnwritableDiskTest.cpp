@@ -25,7 +25,7 @@ TEST(HistoryUnwritableDisk, AFullDiskKeepsDictationsUntilSpaceComesBack) {
     const QString path = disk + "/Ormil/Ormil.sqlite";
     FakeClock clock;
     FakeNotifier notifier;
-    HistoryService history(path, clock, &notifier);
+    HistoryService history(path, clock, notifier);
     history.saveTranscription("before the disk filled", "en", 1);
     history.finishWrites();
     ASSERT_EQ(history.unsavedTranscriptions(), 0);
@@ -50,7 +50,7 @@ TEST(HistoryUnwritableDisk, AFullDiskKeepsDictationsUntilSpaceComesBack) {
     history.finishWrites();
     EXPECT_EQ(history.unsavedTranscriptions(), 0);
     EXPECT_EQ(notifier.notices.size(), 1u);
-    HistoryService reopened(path, clock);
+    HistoryService reopened(path, clock, FakeNotifier::unheard());
     EXPECT_EQ(texts(reopened.fetchTranscriptions(0)),
               QStringList({"second while full", "first while full", "before the disk filled"}));
 }
@@ -62,7 +62,7 @@ TEST(HistoryUnwritableDisk, AReadOnlyHomeAtLaunchKeepsDictationsUntilItIsWritabl
     const QString path = home + "/.local/share/Ormil/Ormil.sqlite";
     FakeClock clock;
     FakeNotifier notifier;
-    HistoryService history(path, clock, &notifier);
+    HistoryService history(path, clock, notifier);
     history.saveTranscription("said while read-only", "en", 1);
     clock.advance(1);
     history.saveTranscription("said again", "en", 1);
@@ -77,7 +77,7 @@ TEST(HistoryUnwritableDisk, AReadOnlyHomeAtLaunchKeepsDictationsUntilItIsWritabl
     history.finishWrites();
     EXPECT_EQ(history.unsavedTranscriptions(), 0);
     EXPECT_TRUE(history.isStoreLoaded());
-    EXPECT_EQ(texts(HistoryService(path, clock).fetchTranscriptions(0)),
+    EXPECT_EQ(texts(HistoryService(path, clock, FakeNotifier::unheard()).fetchTranscriptions(0)),
               QStringList({"said again", "said while read-only"}));
 
     // Full later on: a new spell of failures is told again, once.

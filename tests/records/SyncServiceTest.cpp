@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "records/HistoryService.h"
 #include "records/RecordsTestSupport.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const QString dir = recordstest::freshDir(QStringLiteral("sync-") + info->name());
-        history = std::make_unique<HistoryService>(dir + "/Ormil.sqlite", clock);
+        history = std::make_unique<HistoryService>(dir + "/Ormil.sqlite", clock, FakeNotifier::unheard());
         expansions = std::make_unique<TextExpansionService>(dir + "/text_expansions.json");
         sync = std::make_unique<SyncService>(collaborators());
     }
@@ -565,7 +566,7 @@ TEST(SyncServiceLimits, EndlessAndTricklingAnswersEndAtTheLimitsOfTheirKind) {
         FakeClock clock;
         HttpClient client(clock);
         const QString dir = recordstest::freshDir(QStringLiteral("sync-limits"));
-        HistoryService history(dir + "/Ormil.sqlite", clock);
+        HistoryService history(dir + "/Ormil.sqlite", clock, FakeNotifier::unheard());
         history.saveDictionaryEntry("mine", "stays");
         TextExpansionService expansions(dir + "/text_expansions.json");
         SettingsStore settings;

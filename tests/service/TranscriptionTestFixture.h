@@ -39,35 +39,39 @@ public:
     }
     void TearDown() override { service.release(); }
 
+    // Everything the client is made with, the stand-in's account signed in.
+    TranscriptionService::Collaborators collaborators() {
+        TranscriptionService::Collaborators c;
+        c.http = &http;
+        c.clock = &clock;
+        c.overlay = &overlay;
+        c.appState = &appState;
+        c.apiBase = [this] {
+            std::lock_guard lock(mutex);
+            return apiBase.isEmpty() ? service.baseUrl() : apiBase;
+        };
+        c.boundary = [] { return QByteArray(kBoundary); };
+        c.toneOverride = [this](const QString& tone) -> std::optional<QString> {
+            std::lock_guard lock(mutex);
+            const auto it = toneOverrides.find(tone);
+            if (it == toneOverrides.end() || it->second.isEmpty()) return std::nullopt;
+            return it->second;
+        };
+        c.auth.accessToken = [this]() -> std::optional<QString> {
+            std::lock_guard lock(mutex);
+            if (accessToken.isEmpty()) return std::nullopt;
+            return accessToken;
+        };
+        c.auth.refresh = [this] {
+            ++refreshCalls;
+            return refresh ? refresh() : refreshAtTheService();
+        };
+        return c;
+    }
+
     TranscriptionService& client() {
-        if (!m_client) {
-            TranscriptionService::Collaborators c;
-            c.http = &http;
-            c.clock = &clock;
-            c.overlay = &overlay;
-            c.appState = &appState;
-            c.apiBase = [this] {
-                std::lock_guard lock(mutex);
-                return apiBase.isEmpty() ? service.baseUrl() : apiBase;
-            };
-            c.boundary = [] { return QByteArray(kBoundary); };
-            c.toneOverride = [this](const QString& tone) -> std::optional<QString> {
-                std::lock_guard lock(mutex);
-                const auto it = toneOverrides.find(tone);
-                if (it == toneOverrides.end() || it->second.isEmpty()) return std::nullopt;
-                return it->second;
-            };
-            c.auth.accessToken = [this]() -> std::optional<QString> {
-                std::lock_guard lock(mutex);
-                if (accessToken.isEmpty()) return std::nullopt;
-                return accessToken;
-            };
-            c.auth.refresh = [this] {
-                ++refreshCalls;
-                return refresh ? refresh() : refreshAtTheService();
-            };
-            m_client = std::make_unique<TranscriptionService>(settings, c, encoders);
-        }
+        if (!m_client)
+            m_client = std::make_unique<TranscriptionService>(settings, collaborators(), encoders);
         return *m_client;
     }
 

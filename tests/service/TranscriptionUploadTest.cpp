@@ -423,3 +423,36 @@ TEST_F(TranscriptionUploadTest, WarmUpOpensAConnectionAndOnlyLogs) {
 }
 
 }  // namespace
+
+// Every collaborator but the boundary is required and named when left out:
+// a client that made its own HTTP client would send requests the end of the
+// run cannot cut short.
+TEST_F(TranscriptionUploadTest, EachMissingCollaboratorIsNamed) {
+    using C = TranscriptionService::Collaborators;
+    const struct {
+        const char* name;
+        std::function<void(C&)> leaveOut;
+    } cases[] = {
+        {"http", [](C& c) { c.http = nullptr; }},
+        {"clock", [](C& c) { c.clock = nullptr; }},
+        {"overlay", [](C& c) { c.overlay = nullptr; }},
+        {"appState", [](C& c) { c.appState = nullptr; }},
+        {"auth.accessToken", [](C& c) { c.auth.accessToken = nullptr; }},
+        {"auth.refresh", [](C& c) { c.auth.refresh = nullptr; }},
+        {"toneOverride", [](C& c) { c.toneOverride = nullptr; }},
+        {"apiBase", [](C& c) { c.apiBase = nullptr; }},
+    };
+    for (const auto& leftOut : cases) {
+        C c = collaborators();
+        leftOut.leaveOut(c);
+        try {
+            TranscriptionService made(settings, c, encoders);
+            ADD_FAILURE() << "made without " << leftOut.name;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("TranscriptionService needs ") + leftOut.name);
+        }
+    }
+    C c = collaborators();
+    c.boundary = nullptr;
+    EXPECT_NO_THROW(TranscriptionService(settings, c, encoders));
+}

@@ -11,6 +11,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeOverlay.h"
 #include "platform/SettingsStore.h"
+#include "service/HttpClient.h"
 #include "service/TranscriptionService.h"
 #include "support/TestSupport.h"
 #include "support/VirtualMic.h"
@@ -129,7 +130,15 @@ TEST(UploadCompression, OpusThenAacThenNothing) {
         FakeClock clock;
         FakeOverlay overlay;
         AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
+        HttpClient http(clock);
         TranscriptionService::Collaborators collaborators;
+        collaborators.http = &http;
+        collaborators.apiBase = [] { return QString("http://127.0.0.1:9"); };
+        collaborators.auth.accessToken = [] { return std::optional<QString>(); };
+        collaborators.auth.refresh = [] {
+            return std::optional(TranscriptionService::Auth::Failure{true, "signed out"});
+        };
+        collaborators.toneOverride = [](const QString&) { return std::optional<QString>(); };
         collaborators.clock = &clock;
         collaborators.overlay = &overlay;
         collaborators.appState = &appState;

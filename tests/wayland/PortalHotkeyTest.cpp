@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include "fakes/FakeNotifier.h"
 #include "../x11/AppProcessTest.h"
 #include "WaylandDesktop.h"
 #include "platform/Clock.h"
@@ -117,7 +118,7 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return appLog().indexOf("[CoreData] Transcription saved OK", from) >= 0;
         })) << appLog().mid(from).toStdString();
-        HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
+        HistoryService history(HistoryService::defaultDatabasePath(), Clock::system(), FakeNotifier::unheard());
         const auto records = history.fetchTranscriptions(10);
         ASSERT_EQ(records.size(), 1) << appLog().mid(from).toStdString();
         EXPECT_TRUE(records[0].value("text").toString().contains(kScripted));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakePasteboard.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "records/HistoryService.h"
@@ -43,7 +44,7 @@ protected:
     std::unique_ptr<Installation> install(SettingsStore& store, const QString& name) {
         const QString dir = recordstest::freshDir(QStringLiteral("editor-sync-") + name);
         auto i = std::unique_ptr<Installation>(new Installation{store, {}, {}, {}});
-        i->history = std::make_unique<HistoryService>(dir + "/Ormil.sqlite", clock);
+        i->history = std::make_unique<HistoryService>(dir + "/Ormil.sqlite", clock, FakeNotifier::unheard());
         i->expansions = std::make_unique<TextExpansionService>(dir + "/text_expansions.json");
         SyncService::Collaborators c;
         c.baseURL = service.baseUrl();

@@ -2,6 +2,7 @@
 // virtual microphone, the stand-in's answer pasted into the focused window
 // of this test program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +19,9 @@
 #include <iostream>
 #include <set>
 
+#include "fakes/FakeNotifier.h"
 #include "AppProcessTest.h"
+#include "ClipboardManagerPeer.h"
 #include "audio/OggOpusTestKit.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
@@ -152,7 +155,7 @@ TEST_F(DictationEndToEnd, SpeechIsPastedIntoTheFocusedWindowAndKept) {
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return appLog().contains("[CoreData] Transcription saved OK"); }))
         << appLog().right(4000).toStdString();
-    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
+    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system(), FakeNotifier::unheard());
     const auto records = history.fetchTranscriptions(10);
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records[0].value("text").toString().contains(kScripted));
@@ -246,7 +249,7 @@ TEST_F(DictationEndToEnd, ATextArrivingDuringTheQuitIsKeptAndNotSentAgain) {
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
 
-    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system());
+    HistoryService history(HistoryService::defaultDatabasePath(), Clock::system(), FakeNotifier::unheard());
     const auto records = history.fetchTranscriptions(10);
     ASSERT_EQ(records.size(), 1) << appLog().right(4000).toStdString();
     EXPECT_TRUE(records[0].value("text").toString().contains(kScripted));
@@ -257,6 +260,71 @@ TEST_F(DictationEndToEnd, ATextArrivingDuringTheQuitIsKeptAndNotSentAgain) {
         QDir(RetryQueueService::defaultStorageDir()).entryList({"failed_*"}, QDir::Files).isEmpty());
     EXPECT_EQ(service.requests("/transcribe").size(), 1);
 }
+
+// A quit while the service holds an upload cuts the upload short once the
+// grace for answers is over and ends as a normal quit, not by the forced
+// end; the recording stays for the next start. The text the user had copied
+// is on the clipboard afterwards: the paste put it back, so the application
+// owned it at the quit, and the desktop's clipboard manager keeps it, also
+// when a second signal ends the process at once during the quit.
+class QuitDuringAnUpload : public DictationEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuitDuringAnUpload, CutsItAndKeepsTheCopiedText) {
+    const bool secondSignal = GetParam();
+    ClipboardManagerPeer manager;
+    ASSERT_TRUE(manager.ready());
+    const QString copied = QString::fromUtf8("copied by the user — before the dictation");
+    QApplication::clipboard()->setText(copied);
+    answerWith(kScripted);
+    dictate(VirtualMic::speech("pasted before the quit") + VirtualMic::silence(0.5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return target.text() == kScripted + " "; }, 30000))
+        << appLog().right(4000).toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !QApplication::clipboard()->ownsClipboard() &&
+               QApplication::clipboard()->text() == copied;
+    })) << QApplication::clipboard()->text().toStdString();
+
+    service.hold("/transcribe");
+    dictate(VirtualMic::speech("cut short by the quit") + VirtualMic::silence(0.5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.inFlight() == 1; }, 30000))
+        << appLog().right(4000).toStdString();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    app->terminate();
+    // Handed over as the quit begins, before anything could end the process.
+    const QString handed = "[Clipboard] Handed to the clipboard manager";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return appLog().contains(handed); }))
+        << appLog().right(4000).toStdString();
+    if (secondSignal) {
+        ASSERT_EQ(::kill(pid_t(app->processId()), SIGINT), 0);
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->state() == QProcess::NotRunning; },
+                                       20000));
+    std::cout << "[ quit     ] upload held" << (secondSignal ? ", second signal" : "")
+              << ": signal to exit " << sinceSignal.elapsed() << " ms\n";
+    service.release();
+    if (secondSignal) {
+        EXPECT_EQ(app->exitStatus(), QProcess::CrashExit);
+    } else {
+        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->exitCode(), 0);
+        EXPECT_FALSE(appLog().contains("Background work still running"))
+            << appLog().right(4000).toStdString();
+        EXPECT_TRUE(appLog().contains("[Audio] Upload ended by the quit"));
+    }
+    EXPECT_EQ(manager.handOvers(), 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), copied);
+
+    const QJsonArray queue = queueAfterRestart();
+    ASSERT_EQ(queue.size(), 1);
+    EXPECT_EQ(queue[0].toObject().value("errorMessage").toString(), "Interrupted");
+    EXPECT_EQ(service.requests("/transcribe").size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, QuitDuringAnUpload, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "SecondSignal" : "Quit");
+                         });
 
 // A desktop's own key binding runs `ormil --start-dictation` and
 // `--stop-dictation`: the second launches hand the commands to the running

@@ -16,6 +16,7 @@
 
 #include "../../bench/HistoryBenchData.h"
 #include "core/AppState.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakePasteboard.h"
 #include "mainwindow/HistorySection.h"
@@ -44,7 +45,7 @@ TEST(HistoryScrollOnX11, TheWindowAnswersAKeystrokeWhileALargeResultScrolls) {
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(14, 30))};
     const QString path = testsupport::root() + "/data/Ormil.sqlite";
     historybench::fillStore(path, clock, kRecords, false);
-    HistoryService history(path, clock);
+    HistoryService history(path, clock, FakeNotifier::unheard());
     AppState appState(SettingsStore::shared(), [](const QString&) { return TokenReadResult{}; });
     MainWindowContext context;
     context.settings = &SettingsStore::shared();

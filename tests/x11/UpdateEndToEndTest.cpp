@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <iostream>
 
 #include "../app/UpdateTestKit.h"
 #include "AppProcessTest.h"
+#include "core/L10n.h"
+#include "platform/PrivateFiles.h"
 #include "service/ErrorReportService.h"
 
 using namespace updatetest;
@@ -91,3 +95,86 @@ TEST(UpdateEndToEnd, InstalledBundleUpdatesItself) {
     }));
     EXPECT_EQ(QDir(opt).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Ormil"});
 }
+
+// A quit while the update is offered, or once the user accepted it and the
+// archive is on its way: it ends at once, with no alert (the process would
+// wait for its OK) and no failure reported; a download it cut short leaves
+// no work folder behind, and the next launch checks for the update again.
+class UpdateQuit : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
+    if (!testsupport::hasDisplay()) GTEST_SKIP() << "no test display";
+    const bool downloading = GetParam();
+    DevService stand;
+    stand.exportBases();
+    const QByteArray archive(4 << 20, 'a');
+    publish(stand, "/__control/updates/archive?name=ormil-99.0.0.zip", archive);
+    const QString manifestPath = "/ORMIL-linux/manifest.json";
+    publish(stand, "/__control/updates/manifest?path=" + manifestPath,
+            manifestFor("99.0.0", archive, stand.url("/updates/archive?name=ormil-99.0.0.zip"))
+                .encode());
+    stand.hold("/updates/archive");
+
+    auto app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    // The alert comes with the check, a few seconds after the launch; its
+    // default button updates.
+    const QString alert = "^" + L10n::updateAvailableTitle() + " 99.0.0$";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::windowShown(alert); }, 30000))
+        << apptest::logText().right(3000).toStdString();
+    const QDir temp(PrivateFiles::temporaryDirectory());
+    if (downloading) {
+        const QString window =
+            QString::fromUtf8(testsupport::runProgram(
+                                  "xdotool", {"search", "--onlyvisible", "--name", alert}))
+                .trimmed();
+        int exitCode = -1;
+        testsupport::runProgram("xdotool", {"windowfocus", "--sync", window}, &exitCode);
+        testsupport::runProgram("xdotool", {"key", "Return"}, &exitCode);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return stand.inFlight() == 1 && stand.requests("/updates/archive").size() == 1;
+            },
+            30000))
+            << apptest::logText().right(3000).toStdString();
+        ASSERT_EQ(temp.entryList({"update-*"}, QDir::Dirs).size(), 1);
+    }
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->state() == QProcess::NotRunning; },
+                                       20000))
+        << "the quit waits; the log ends:\n"
+        << apptest::logText().right(3000).toStdString();
+    std::cout << "[ quit     ] " << (downloading ? "download held" : "update offered")
+              << ": signal to exit " << sinceSignal.elapsed() << " ms\n";
+    stand.release();
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    const QString log = apptest::logText();
+    EXPECT_EQ(log.contains("[Update] The download of 99.0.0 was stopped by the quit"), downloading)
+        << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains("Background work still running"));
+    EXPECT_EQ(stand.requests("/updates/archive").size(), downloading ? 1 : 0);
+    EXPECT_TRUE(temp.entryList({"update-*"}, QDir::Dirs).isEmpty())
+        << temp.entryList().join(", ").toStdString();
+    // Not a failed update: nothing is reported, now or by the next launch.
+    EXPECT_FALSE(testsupport::readFile(ErrorReportService::defaultQueueFile()).contains("update"));
+    for (const auto& r : stand.requests("/client-events/errors"))
+        EXPECT_FALSE(r.body.contains("\"update\"")) << r.body.toStdString();
+
+    // The next launch asks again.
+    const qsizetype checks = stand.requests(manifestPath).size();
+    app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return stand.requests(manifestPath).size() > checks; }, 30000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return apptest::windowShown(alert); }, 30000));
+    apptest::stop(*app);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, UpdateQuit, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Downloading" : "Offered");
+                         });

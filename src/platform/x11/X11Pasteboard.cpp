@@ -2,18 +2,24 @@
 
 #include <qpa/qplatformnativeinterface.h>
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
 #include <cstring>
+#include <thread>
 
 // X11 headers last: their macros clash with Qt.
 #include <X11/Xlib.h>
 #undef Bool
 #undef Status
 #undef None
+#include <xcb/xproto.h>
 
+#include "platform/DebugLog.h"
 #include "platform/Threading.h"
 
 namespace {
@@ -99,7 +105,68 @@ void takeServerTime() {
     if (setTime && now) setTime(screen, now);
 }
 
+// Sees the clipboard manager's answer to our SAVE_TARGETS request among the
+// events Qt reads: a SelectionNotify to the requestor window.
+class SaveTargetsAnswer : public QAbstractNativeEventFilter {
+public:
+    explicit SaveTargetsAnswer(unsigned long requestor) : m_requestor(requestor) {}
+    bool answered = false;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+        const auto* notify = static_cast<const xcb_selection_notify_event_t*>(message);
+        if (notify->requestor != m_requestor) return false;
+        answered = true;
+        return true;
+    }
+
+private:
+    unsigned long m_requestor;
+};
+
 }  // namespace
+
+bool X11Pasteboard::handOverToClipboardManager(int timeoutMs) {
+    Display* dpy = qtDisplay();
+    if (!dpy || !QGuiApplication::clipboard()->ownsClipboard()) return false;
+    const Atom manager = XInternAtom(dpy, "CLIPBOARD_MANAGER", False);
+    if (XGetSelectionOwner(dpy, manager) == 0) {
+        debugLog(QStringLiteral("[Clipboard] No clipboard manager runs: what Ormil put on the "
+                                "clipboard ends with it"));
+        return false;
+    }
+    // The manager reads every target of the clipboard from its owner, which
+    // Qt serves as it handles the events below, and then answers the
+    // requestor: a window of our own, so that Qt takes the answer for none
+    // of its requests.
+    const Window requestor =
+        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    SaveTargetsAnswer answer(requestor);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher) dispatcher->installNativeEventFilter(&answer);
+    XConvertSelection(dpy, manager, XInternAtom(dpy, "SAVE_TARGETS", False),
+                      XInternAtom(dpy, "ORMIL_SAVE_TARGETS", False), requestor, CurrentTime);
+    XFlush(dpy);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!answer.answered && !deadline.hasExpired()) {
+        // The manager's reads and what workers hand to the main thread; no
+        // input, timers or other sockets: the event loop has ended.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+        if (!answer.answered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (dispatcher) dispatcher->removeNativeEventFilter(&answer);
+    XDestroyWindow(dpy, requestor);
+    XFlush(dpy);
+    debugLog(answer.answered
+                 ? QStringLiteral("[Clipboard] Handed to the clipboard manager")
+                 : QStringLiteral("[Clipboard] The clipboard manager did not answer within %1 ms")
+                       .arg(timeoutMs));
+    return answer.answered;
+}
 
 X11Pasteboard::X11Pasteboard(QClipboard* clipboard, QObject* parent, QClipboard::Mode mode)
     : QObject(parent),

@@ -27,6 +27,15 @@ public:
     bool setString(const QString& text, const Item& extraFormats = {}) override;
     int textFetchCount() const override;
 
+    // For the end of the run, once its event loop has ended: the CLIPBOARD
+    // this process owns is handed to the desktop's clipboard manager, which
+    // keeps it once the owner is gone (as Qt does when the application is
+    // destroyed, which a forced end skips). Waits for the manager's answer,
+    // serving its reads meanwhile, at most timeoutMs. True when the manager
+    // took it; false when nothing was owned, no manager runs (one log line)
+    // or it did not answer in time.
+    static bool handOverToClipboardManager(int timeoutMs);
+
 private:
     void put(QMimeData* data);
     void onChanged();
