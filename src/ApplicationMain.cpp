@@ -36,8 +36,11 @@ extern "C" __attribute__((visibility("default"))) int ormil_application_main(
         outcome = instance.handOverBeforeStart(arguments);
     }
     if (outcome) return *outcome == SingleInstance::Outcome::handedOver ? 0 : 1;
-    if (const auto answer = CommandFront::settleWithoutCopy(instance.earlyContact(), plain,
-                                                            CommandFront::interfaceLanguage)) {
+    auto answer = CommandFront::settleWithoutCopy(instance.earlyContact(), plain,
+                                                  CommandFront::interfaceLanguage);
+    // Qt would end the process by abort() without a display to show on.
+    if (!answer) answer = CommandFront::answerWithoutSession(CommandFront::interfaceLanguage);
+    if (answer) {
         std::fputs(answer->out.c_str(), stdout);
         std::fputs(answer->err.c_str(), stderr);
         return answer->status;

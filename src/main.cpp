@@ -53,6 +53,8 @@ int settle(const CommandFront::Answer& answer) {
 
 int main(int argc, char** argv) {
     using HandOver::FrontContact;
+    // The moment of the key: a stop the copy carries out late ends there.
+    const long long issuedAtMs = CommandFront::steadyNowMs();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const auto answer =
             CommandFront::answerOptions(arguments, ORMIL_VERSION, CommandFront::interfaceLanguage))
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
             const std::string lockPath = StartLock::pathFor(*socketPath);
             const auto contactRunning = [&] {
                 return CommandFront::handOver(*socketPath, {::getpid(), exe, ORMIL_VERSION},
-                                              arguments);
+                                              arguments, issuedAtMs);
             };
             // A launch that may become the copy holds the start lock from its
             // look onwards; without it in time it still asks, and the

@@ -106,8 +106,9 @@ bool socketAddress(const QString& path, sockaddr_un* address) {
 
 // The next line from the link as a JSON object; nothing when it is not one,
 // is too long or does not come in time.
-std::optional<QJsonObject> readObject(HandOverLink& link, int timeoutMs) {
-    const auto line = link.readLine(timeoutMs);
+std::optional<QJsonObject> readObject(HandOverLink& link, int timeoutMs,
+                                      const std::function<bool()>& waitOn = {}) {
+    const auto line = link.readLine(timeoutMs, waitOn);
     if (!line) return std::nullopt;
     const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(*line));
     if (!doc.isObject()) return std::nullopt;
@@ -119,7 +120,7 @@ std::optional<QJsonObject> readObject(HandOverLink& link, int timeoutMs) {
 // not read its small answers at once is dropped.
 class Caller : public QObject {
 public:
-    using Handler = std::function<void(const QStringList&)>;
+    using Handler = std::function<void(const QStringList&, std::optional<double> issuedAt)>;
     Caller(int fd, const QByteArray& hello, Handler onArguments, QObject* parent)
         : QObject(parent), m_fd(fd), m_onArguments(std::move(onArguments)) {
         if (!send(hello)) {
@@ -170,9 +171,13 @@ private:
         for (const auto& v : args.toArray()) {
             if (v.isString()) list << v.toString();
         }
+        // In seconds of the steady clock, as Clock::system() counts them.
+        const QJsonValue at = doc.object().value(key(HandOver::issuedAtKey));
+        const std::optional<double> issuedAt =
+            at.isDouble() ? std::optional(at.toDouble() / 1000.0) : std::nullopt;
         send(jsonLine({{key(HandOver::okKey), true}}));
         finish();
-        m_onArguments(list);
+        m_onArguments(list, issuedAt);
     }
     void refuse(const QString& reason) {
         debugLog(QStringLiteral("[App] Hand-over refused: ") + reason);
@@ -384,10 +389,20 @@ std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
 
 SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments,
                                                        bool endOtherInstallation, int timeoutMs) {
+    const qint64 issuedAtMs = CommandFront::steadyNowMs();
     HandOverLink socket;
     if (!socket.connectTo(QFile::encodeName(m_socketPath).toStdString(), timeoutMs))
         return Contact::none;
-    const auto hello = readObject(socket, timeoutMs);
+    std::vector<std::string> plain;
+    for (const QString& a : arguments) plain.push_back(a.toStdString());
+    // A stop or a toggle waits on while the copy of this program lives.
+    const bool waitsOn = CommandFront::waitsForTheRunningCopy(plain);
+    const auto waitOn = [&] {
+        const auto peer = m_processes.peerOfSameUser(socket.fd());
+        return waitsOn && peer && !m_processes.isTerminated(*peer) &&
+               m_processes.runsThisProgram(*peer);
+    };
+    const auto hello = readObject(socket, timeoutMs, waitOn);
     if (!hello) {
         note(silentLine());
         // Who listens is known without a word from it.
@@ -410,10 +425,11 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
         // The running copy answered: it is alive, and stays whatever it says
         // to the arguments. Its answer is read even when it stopped taking
         // them half-way: a refusal waits on the socket.
-        socket.write(
-            jsonLine({{key(HandOver::argsKey), QJsonArray::fromStringList(arguments)}}).toStdString(),
-            timeoutMs);
-        const auto answer = readObject(socket, timeoutMs);
+        socket.write(jsonLine({{key(HandOver::argsKey), QJsonArray::fromStringList(arguments)},
+                               {key(HandOver::issuedAtKey), issuedAtMs}})
+                         .toStdString(),
+                     timeoutMs);
+        const auto answer = readObject(socket, timeoutMs, waitOn);
         if (answer && answer->value(key(HandOver::okKey)).toBool(true)) return Contact::handedOver;
         note(refusalLine(answer ? std::optional(answer->value(key(HandOver::errorKey)).toString())
                                 : std::nullopt));
@@ -534,6 +550,10 @@ void SingleInstance::onNewConnection() {
             return;  // nothing more waiting (EAGAIN), or out of descriptors for now
         }
         new Caller(
-            fd, hello, [this](const QStringList& list) { emit argumentsReceived(list); }, this);
+            fd, hello,
+            [this](const QStringList& list, std::optional<double> issuedAt) {
+                emit argumentsReceived(list, issuedAt);
+            },
+            this);
     }
 }

@@ -125,8 +125,10 @@ public:
 
 signals:
     // Another launch of this installation handed its arguments over (empty
-    // for a plain launch: the user asked for the app again).
-    void argumentsReceived(const QStringList& arguments);
+    // for a plain launch: the user asked for the app again). `issuedAt`:
+    // when that launch started, on the steady clock in seconds (the
+    // timeline of Clock::system()), when it said.
+    void argumentsReceived(const QStringList& arguments, std::optional<double> issuedAt);
 
 private:
     enum class Contact { none, handedOver, refused, endedOther, otherInstallation, silent };
