@@ -174,16 +174,28 @@ std::optional<std::string> defaultSocketPath() {
     return socketPathIn(environment("XDG_RUNTIME_DIR"), tempDir, *cleanHome);
 }
 
+std::string socketName(const std::string& home) {
+    // One socket per user and home folder.
+    return HandOver::socketPrefix + std::to_string(::getuid()) + "-" +
+           sha256Hex(home).substr(0, HandOver::hashLength);
+}
+
+std::optional<std::string> socketInRuntimeFolder(const std::string& runtimeDir,
+                                                 const std::string& name) {
+    // Unix socket paths hold at most 107 bytes.
+    const std::string inRuntime = runtimeDir + "/" + name + HandOver::runtimeSuffix;
+    if (runtimeDir.empty() || !isDirectory(runtimeDir) ||
+        inRuntime.size() >= size_t(HandOver::runtimePathLimit))
+        return std::nullopt;
+    return inRuntime;
+}
+
 std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std::string& tempDir,
                                         const std::string& home) {
     if (!FlatJson::isUtf8(runtimeDir) || !FlatJson::isUtf8(tempDir) || !FlatJson::isUtf8(home))
         return std::nullopt;
-    const std::string name = HandOver::socketPrefix + std::to_string(::getuid()) + "-" +
-                             sha256Hex(home).substr(0, HandOver::hashLength);
-    const std::string inRuntime = runtimeDir + "/" + name + HandOver::runtimeSuffix;
-    if (!runtimeDir.empty() && isDirectory(runtimeDir) &&
-        inRuntime.size() < size_t(HandOver::runtimePathLimit))
-        return inRuntime;
+    const std::string name = socketName(home);
+    if (auto inRuntime = socketInRuntimeFolder(runtimeDir, name)) return inRuntime;
     const std::string folder = tempDir + "/" + name;
     if (isPrivateFolder(folder)) return folder + HandOver::fileInPrivateFolder;
     // The application reports the folder and picks another.
@@ -210,12 +222,10 @@ std::string programOf(const std::string& exeLink) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// Whether the process at the other end of `fd` still lives (a stopped one
-// does) and runs this program: a copy that will answer once it runs again.
-bool copyLives(int fd) {
-    const auto pid = peerOfSameUser(fd);
-    if (!pid) return false;
-    const std::string proc = "/proc/" + std::to_string(*pid);
+// Whether the process `pid` still lives (a stopped one does) and runs this
+// program: a copy that will answer once it runs again.
+bool copyLives(long long pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
     std::FILE* file = std::fopen((proc + "/stat").c_str(), "re");
     if (!file) return false;
     char stat[512];
@@ -232,15 +242,25 @@ bool copyLives(int fd) {
 
 }  // namespace
 
+const Peers& systemPeers() {
+    static const Peers peers{[](int fd) { return peerOfSameUser(fd); }, copyLives};
+    return peers;
+}
+
 Contact handOver(const std::string& socketPath, const Identity& self,
-                 const std::vector<std::string>& arguments, long long issuedAtMs, int timeoutMs) {
+                 const std::vector<std::string>& arguments, long long issuedAtMs, int timeoutMs,
+                 const Peers& peers) {
     using HandOver::FrontContact;
     using Steady = std::chrono::steady_clock;
     HandOverLink socket;
     const auto start = Steady::now();
     if (!socket.connectTo(socketPath, timeoutMs)) return {FrontContact::none, {}, 0};
     const bool waitsOn = waitsForTheRunningCopy(arguments);
-    const auto waitOn = [&] { return waitsOn && copyLives(socket.fd()); };
+    const auto waitOn = [&] {
+        if (!waitsOn) return false;
+        const auto peer = peers.of(socket.fd());
+        return peer && peers.lives(*peer);
+    };
     const auto readObject = [&](int waitMs) -> std::optional<FlatJson::Object> {
         const auto line = socket.readLine(waitMs, waitOn);
         if (!line) return std::nullopt;
@@ -251,7 +271,7 @@ Contact handOver(const std::string& socketPath, const Identity& self,
     const auto spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
     const auto hello = readObject(int(std::max<long long>(0, timeoutMs - spent)));
-    const long long peer = peerOfSameUser(socket.fd()).value_or(0);
+    const long long peer = peers.of(socket.fd()).value_or(0);
     if (!hello) {
         // A copy waited on that ended meanwhile took nothing with it.
         if (waitsOn && socket.peerClosed()) return {FrontContact::none, {}, 0};
@@ -260,7 +280,7 @@ Contact handOver(const std::string& socketPath, const Identity& self,
     const long long pid = FlatJson::integerOf(*hello, HandOver::pidKey);
     if (pid <= 0 || pid == self.pid) return {FrontContact::none, {}, 0};
     // Only a process of this user that names itself truthfully is trusted
-    // with the arguments.
+    // with the arguments (or, by the application, ended).
     if (peer != pid) return {FrontContact::impostor, {}, peer};
     if (FlatJson::stringOf(*hello, HandOver::installationKey) != self.installation ||
         FlatJson::stringOf(*hello, HandOver::versionKey) != self.version)

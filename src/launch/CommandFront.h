@@ -71,6 +71,12 @@ std::string executablePath();
 // application's own rules: names that are not UTF-8, a HOME that is not a
 // clean absolute path, a temporary folder that is not this user's alone.
 std::optional<std::string> defaultSocketPath();
+// The socket's name for this user and home folder ("ormil-<uid>-<hash>").
+std::string socketName(const std::string& home);
+// The socket `name` in the runtime folder, when there is one (`runtimeDir`
+// as the environment gives it, empty: none) and the path is short enough.
+std::optional<std::string> socketInRuntimeFolder(const std::string& runtimeDir,
+                                                 const std::string& name);
 // The same from the given folders: `runtimeDir` as the environment gives it
 // (empty: none), `tempDir` resolved, `home` clean.
 std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std::string& tempDir,
@@ -91,6 +97,15 @@ struct Contact {
     long long pid = 0;
 };
 
+// Who is at the other end of a connection (a process of this user), and
+// whether a process still lives and runs this program: the system's, or a
+// test's stand-ins.
+struct Peers {
+    std::function<std::optional<long long>(int fd)> of;
+    std::function<bool(long long pid)> lives;
+};
+const Peers& systemPeers();
+
 // The steady clock in milliseconds, the same for every process of the
 // machine: when a launch was started, as the copy compares it.
 long long steadyNowMs();
@@ -99,9 +114,11 @@ long long steadyNowMs();
 // `timeoutMs` for its hello (the connection included) and as long again for
 // its answer; a stop or a toggle waits on as long as the copy on the socket
 // lives (waitsForTheRunningCopy). `issuedAtMs` (steadyNowMs() when the
-// launch started) goes with the arguments.
+// launch started) goes with the arguments. The front and the application
+// alike hand over through this.
 Contact handOver(const std::string& socketPath, const Identity& self,
                  const std::vector<std::string>& arguments, long long issuedAtMs,
-                 int timeoutMs = HandOver::commandAnswerTimeoutMs);
+                 int timeoutMs = HandOver::commandAnswerTimeoutMs,
+                 const Peers& peers = systemPeers());
 
 }  // namespace CommandFront

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,17 +101,6 @@ bool socketAddress(const QString& path, sockaddr_un* address) {
     if (name.isEmpty() || size_t(name.size()) >= sizeof(address->sun_path)) return false;
     std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
     return true;
-}
-
-// The next line from the link as a JSON object; nothing when it is not one,
-// is too long or does not come in time.
-std::optional<QJsonObject> readObject(HandOverLink& link, int timeoutMs,
-                                      const std::function<bool()>& waitOn = {}) {
-    const auto line = link.readLine(timeoutMs, waitOn);
-    if (!line) return std::nullopt;
-    const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(*line));
-    if (!doc.isObject()) return std::nullopt;
-    return doc.object();
 }
 
 // The running copy's side of one connection: it says who it is at once and
@@ -244,19 +232,14 @@ QString SingleInstance::defaultSocketPath() {
 
 QString SingleInstance::socketPathIn(const QString& runtimeDir, const QString& tempDir,
                                      const QString& fallbackDir) {
-    // One socket per user and home folder. The runtime folder is the user's
-    // own; in a shared temporary folder another user could take any name
-    // first, so there the socket lives in a folder only this user may enter.
-    const QByteArray home = QDir::homePath().toUtf8();
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(HandOver::hashLength));
-    const QString name = key(HandOver::socketPrefix) + QString::number(::getuid()) +
-                         QLatin1Char('-') + hash;
-    // Unix socket paths hold at most 107 bytes.
-    const QString inRuntime = runtimeDir + QLatin1Char('/') + name + key(HandOver::runtimeSuffix);
-    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir() &&
-        inRuntime.toUtf8().size() < HandOver::runtimePathLimit)
-        return inRuntime;
+    // The runtime folder is the user's own; in a shared temporary folder
+    // another user could take any name first, so there the socket lives in a
+    // folder only this user may enter.
+    const QString name =
+        QString::fromStdString(CommandFront::socketName(QDir::homePath().toStdString()));
+    if (const auto inRuntime = CommandFront::socketInRuntimeFolder(
+            QFile::encodeName(runtimeDir).toStdString(), name.toStdString()))
+        return QFile::decodeName(QByteArray::fromStdString(*inRuntime));
     const QString folder = tempDir + QLatin1Char('/') + name;
     const std::optional<QString> why = whyNotPrivate(folder);
     if (!why) return folder + key(HandOver::fileInPrivateFolder);
@@ -389,58 +372,48 @@ std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
 
 SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments,
                                                        bool endOtherInstallation, int timeoutMs) {
-    const qint64 issuedAtMs = CommandFront::steadyNowMs();
-    HandOverLink socket;
-    if (!socket.connectTo(QFile::encodeName(m_socketPath).toStdString(), timeoutMs))
-        return Contact::none;
+    using HandOver::FrontContact;
     std::vector<std::string> plain;
     for (const QString& a : arguments) plain.push_back(a.toStdString());
-    // A stop or a toggle waits on while the copy of this program lives.
-    const bool waitsOn = CommandFront::waitsForTheRunningCopy(plain);
-    const auto waitOn = [&] {
-        const auto peer = m_processes.peerOfSameUser(socket.fd());
-        return waitsOn && peer && !m_processes.isTerminated(*peer) &&
-               m_processes.runsThisProgram(*peer);
-    };
-    const auto hello = readObject(socket, timeoutMs, waitOn);
-    if (!hello) {
-        note(silentLine());
-        // Who listens is known without a word from it.
-        m_silentPid = m_processes.peerOfSameUser(socket.fd());
-        return Contact::silent;
+    const CommandFront::Peers peers{
+        [this](int fd) -> std::optional<long long> {
+            const auto pid = m_processes.peerOfSameUser(fd);
+            return pid ? std::optional<long long>(*pid) : std::nullopt;
+        },
+        [this](long long pid) {
+            return !m_processes.isTerminated(pid) && m_processes.runsThisProgram(pid);
+        }};
+    const CommandFront::Contact contact = CommandFront::handOver(
+        QFile::encodeName(m_socketPath).toStdString(),
+        {m_processes.ownPid(), m_self.installation.toStdString(), m_self.version.toStdString()},
+        plain, CommandFront::steadyNowMs(), timeoutMs, peers);
+    switch (contact.found) {
+        case FrontContact::handedOver:
+            return Contact::handedOver;
+        case FrontContact::refused:
+            note(refusalLine(contact.refusal
+                                 ? std::optional(QString::fromStdString(*contact.refusal))
+                                 : std::nullopt));
+            return Contact::refused;
+        case FrontContact::silent:
+            note(silentLine());
+            // Who listens is known without a word from it.
+            m_silentPid = contact.pid > 0 ? std::optional<qint64>(contact.pid) : std::nullopt;
+            return Contact::silent;
+        case FrontContact::impostor:
+            note(impostorLine());
+            return Contact::none;
+        case FrontContact::otherInstallation:
+            // Ending it is the start's to do: the launch that ends it must
+            // become the running copy itself.
+            if (!endOtherInstallation) return Contact::otherInstallation;
+            endOther(contact.pid);
+            return Contact::endedOther;
+        case FrontContact::notTried:
+        case FrontContact::none:
+            break;
     }
-    const qint64 pid = hello->value(key(HandOver::pidKey)).toInteger();
-    const QString installation = hello->value(key(HandOver::installationKey)).toString();
-    const QString version = hello->value(key(HandOver::versionKey)).toString();
-    if (pid <= 0 || pid == m_processes.ownPid()) return Contact::none;
-    // Only a process of this user that names itself truthfully is ended
-    // or trusted with the arguments.
-    const auto peer = m_processes.peerOfSameUser(socket.fd());
-    if (!peer || *peer != pid) {
-        note(impostorLine());
-        return Contact::none;
-    }
-
-    if (installation == m_self.installation && version == m_self.version) {
-        // The running copy answered: it is alive, and stays whatever it says
-        // to the arguments. Its answer is read even when it stopped taking
-        // them half-way: a refusal waits on the socket.
-        socket.write(jsonLine({{key(HandOver::argsKey), QJsonArray::fromStringList(arguments)},
-                               {key(HandOver::issuedAtKey), issuedAtMs}})
-                         .toStdString(),
-                     timeoutMs);
-        const auto answer = readObject(socket, timeoutMs, waitOn);
-        if (answer && answer->value(key(HandOver::okKey)).toBool(true)) return Contact::handedOver;
-        note(refusalLine(answer ? std::optional(answer->value(key(HandOver::errorKey)).toString())
-                                : std::nullopt));
-        return Contact::refused;
-    }
-    // Ending it is the start's to do: the launch that ends it must become the
-    // running copy itself.
-    if (!endOtherInstallation) return Contact::otherInstallation;
-    socket.close();
-    endOther(pid);
-    return Contact::endedOther;
+    return Contact::none;
 }
 
 void SingleInstance::endOther(qint64 pid) {
