@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -251,14 +250,11 @@ QString SingleInstance::socketPathIn(const QString& runtimeDir, const QString& t
 }
 
 SingleInstance::Identity SingleInstance::currentIdentity(const QString& version) {
+    // As the launch front names it, also before the application object
+    // exists (a command handed over early).
     Identity id;
     id.pid = qint64(::getpid());
-    // The same path as the application's file path, also before the
-    // application object exists (a command handed over early).
-    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                     : QStringLiteral("/proc/self/exe");
-    const QString canonical = QFileInfo(exe).canonicalFilePath();
-    id.installation = canonical.isEmpty() ? exe : canonical;
+    id.installation = QFile::decodeName(QByteArray::fromStdString(CommandFront::executablePath()));
     id.version = version;
     return id;
 }
@@ -284,14 +280,15 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
                             HandOver::startWaitMs);
     // Another copy's turn comes once this launch knows what it is.
     auto release = qScopeGuard([this] { m_startLock.release(); });
-    const Contact contact =
-        m_foundSilent ? Contact::silent : contactRunning(arguments, true, m_answerTimeout);
+    using HandOver::FrontContact;
+    const FrontContact contact =
+        m_foundSilent ? FrontContact::silent : contactRunning(arguments, true, m_answerTimeout);
     switch (contact) {
-        case Contact::handedOver:
+        case FrontContact::handedOver:
             return Outcome::handedOver;
-        case Contact::refused:
+        case FrontContact::refused:
             return Outcome::refused;
-        case Contact::silent: {
+        case FrontContact::silent: {
             // A key binding's command must not leave a second copy behind,
             // nor end the first one: it is dropped.
             std::vector<std::string> plain;
@@ -304,9 +301,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
             endSilent();
             break;
         }
-        case Contact::none:
-        case Contact::endedOther:
-        case Contact::otherInstallation:
+        default:
             break;
     }
     listen();
@@ -322,27 +317,19 @@ std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(
     using HandOver::FrontContact;
     // As long as the front waits: a key press is not kept waiting longer
     // here.
-    switch (contactRunning(arguments, false,
-                           std::min(m_answerTimeout, HandOver::commandAnswerTimeoutMs))) {
-        case Contact::handedOver:
-            m_earlyContact = FrontContact::handedOver;
+    m_earlyContact = contactRunning(arguments, false,
+                                    std::min(m_answerTimeout, HandOver::commandAnswerTimeoutMs));
+    switch (m_earlyContact) {
+        case FrontContact::handedOver:
             return Outcome::handedOver;
-        case Contact::refused:
-            m_earlyContact = FrontContact::refused;
+        case FrontContact::refused:
             return Outcome::refused;
-        case Contact::silent:
-            m_earlyContact = FrontContact::silent;
+        case FrontContact::silent:
             m_foundSilent = true;
             return std::nullopt;
-        case Contact::otherInstallation:
-            m_earlyContact = FrontContact::otherInstallation;
-            return std::nullopt;
-        case Contact::none:
-        case Contact::endedOther:
-            m_earlyContact = FrontContact::none;
+        default:
             return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
@@ -370,8 +357,8 @@ std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
     return std::nullopt;
 }
 
-SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments,
-                                                       bool endOtherInstallation, int timeoutMs) {
+HandOver::FrontContact SingleInstance::contactRunning(const QStringList& arguments,
+                                                      bool endOtherInstallation, int timeoutMs) {
     using HandOver::FrontContact;
     std::vector<std::string> plain;
     for (const QString& a : arguments) plain.push_back(a.toStdString());
@@ -388,32 +375,32 @@ SingleInstance::Contact SingleInstance::contactRunning(const QStringList& argume
         {m_processes.ownPid(), m_self.installation.toStdString(), m_self.version.toStdString()},
         plain, CommandFront::steadyNowMs(), timeoutMs, peers);
     switch (contact.found) {
-        case FrontContact::handedOver:
-            return Contact::handedOver;
         case FrontContact::refused:
             note(refusalLine(contact.refusal
                                  ? std::optional(QString::fromStdString(*contact.refusal))
                                  : std::nullopt));
-            return Contact::refused;
+            break;
         case FrontContact::silent:
             note(silentLine());
             // Who listens is known without a word from it.
             m_silentPid = contact.pid > 0 ? std::optional<qint64>(contact.pid) : std::nullopt;
-            return Contact::silent;
+            break;
         case FrontContact::impostor:
+            // Neither trusted nor ended: as if nobody listened.
             note(impostorLine());
-            return Contact::none;
+            return FrontContact::none;
         case FrontContact::otherInstallation:
             // Ending it is the start's to do: the launch that ends it must
             // become the running copy itself.
-            if (!endOtherInstallation) return Contact::otherInstallation;
+            if (!endOtherInstallation) break;
             endOther(contact.pid);
-            return Contact::endedOther;
+            return FrontContact::none;
+        case FrontContact::handedOver:
         case FrontContact::notTried:
         case FrontContact::none:
             break;
     }
-    return Contact::none;
+    return contact.found;
 }
 
 void SingleInstance::endOther(qint64 pid) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "launch/HandOverProtocol.h"
+#include "launch/LaunchDecision.h"
 #include "launch/StartLock.h"
 #include "platform/Clock.h"
 
@@ -51,10 +52,11 @@ public:
         QString installation;  // canonical path of the executable
         QString version;
     };
+    // The launch's outcome (primary: this launch becomes the running copy).
     // handedOver: the running copy took the arguments; refused: it answered
     // but did not take them (too long, not understood). In both this launch
     // exits and the running copy goes on.
-    enum class Outcome { primary, handedOver, refused };
+    using Outcome = Launch::Outcome;
 
     // How long a copy asked to quit may take to finish its running work and
     // write what it holds before it is ended by force; a copy that ends
@@ -131,8 +133,10 @@ signals:
     void argumentsReceived(const QStringList& arguments, std::optional<double> issuedAt);
 
 private:
-    enum class Contact { none, handedOver, refused, endedOther, otherInstallation, silent };
-    Contact contactRunning(const QStringList& arguments, bool endOtherInstallation, int timeoutMs);
+    // What the contact found; a copy of another installation that it ended
+    // (endOtherInstallation) counts as none.
+    HandOver::FrontContact contactRunning(const QStringList& arguments, bool endOtherInstallation,
+                                          int timeoutMs);
     void endOther(qint64 pid);
     void endSilent();
     void endCopy(qint64 pid);
