@@ -11,10 +11,12 @@ namespace Launch {
 
 namespace {
 
-Decision answered(CommandFront::Answer answer) {
+Decision answered(CommandFront::Answer answer,
+                  HandOver::FrontContact found = HandOver::FrontContact::notTried) {
     Decision d;
     d.outcome = Outcome::answered;
     d.answer = std::move(answer);
+    d.found = found;
     return d;
 }
 
@@ -30,12 +32,12 @@ Decision settle(HandOver::FrontContact found, const std::vector<std::string>& ar
         return d;
     }
     if (auto answer = CommandFront::settleWithoutCopy(found, arguments, language))
-        return answered(std::move(*answer));
+        return answered(std::move(*answer), found);
     // The application notes a refusal in its log and exits.
     if (found == FrontContact::refused) return d;
     // Qt would end the process by abort() without a display to show on.
     if (auto answer = CommandFront::answerWithoutSession(language))
-        return answered(std::move(*answer));
+        return answered(std::move(*answer), found);
     return d;
 }
 

@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "fakes/FakeClock.h"
 #include "launch/CommandFront.h"
 #include "launch/FlatJson.h"
+#include "launch/LaunchDecision.h"
 #include "launch/StartLock.h"
 #include "platform/DebugLog.h"
 #include "platform/linux/SingleInstance.h"
@@ -993,3 +995,73 @@ TEST(LaunchFront, ReadsALineAsQtDoes) {
 }
 
 }  // namespace
+
+// What a launch comes to once the contact with the running copy is made:
+// every finding, for a command and for a plain launch, with and without a
+// display. A refusal goes on to the application, which logs it.
+TEST(LaunchDecision, SettlesWhatTheContactFound) {
+    using HandOver::FrontContact;
+    using Launch::Outcome;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                     ? std::optional(qgetenv(name))
+                                     : std::nullopt);
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    });
+    qunsetenv("QT_QPA_PLATFORM");
+    const std::string noSession =
+        "Ormil: there is no graphical session to run in (neither DISPLAY nor WAYLAND_DISPLAY is "
+        "set)\n";
+    struct Case {
+        FrontContact found;
+        std::vector<std::string> arguments;
+        bool display;
+        Outcome outcome;
+        int status;
+        std::string err;
+    };
+    const std::vector<std::string> stop{"--stop-dictation"}, toggle{"--toggle-dictation"},
+        plain{};
+    const Case cases[] = {
+        {FrontContact::handedOver, stop, true, Outcome::handedOver, 0, ""},
+        {FrontContact::handedOver, stop, false, Outcome::handedOver, 0, ""},
+        {FrontContact::none, stop, false, Outcome::answered, 0,
+         "Ormil: not running, nothing to stop (--stop-dictation)\n"},
+        {FrontContact::silent, toggle, true, Outcome::answered, 1,
+         "Ormil: the running copy did not answer within 3 s; --toggle-dictation was not carried "
+         "out\n"},
+        {FrontContact::none, toggle, true, Outcome::primary, 0, ""},
+        {FrontContact::none, toggle, false, Outcome::answered, 1, noSession},
+        {FrontContact::otherInstallation, toggle, true, Outcome::primary, 0, ""},
+        {FrontContact::refused, toggle, false, Outcome::primary, 0, ""},
+        {FrontContact::notTried, plain, true, Outcome::primary, 0, ""},
+        {FrontContact::notTried, plain, false, Outcome::answered, 1, noSession},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.found));
+        SCOPED_TRACE(c.arguments.empty() ? "plain" : c.arguments[0]);
+        SCOPED_TRACE(c.display ? "display" : "no display");
+        if (c.display) {
+            qputenv("DISPLAY", ":9");
+        } else {
+            qunsetenv("DISPLAY");
+            qunsetenv("WAYLAND_DISPLAY");
+        }
+        const Launch::Decision d =
+            Launch::settle(c.found, c.arguments, [] { return std::string("en"); });
+        EXPECT_EQ(d.outcome, c.outcome);
+        EXPECT_EQ(d.found, c.found);
+        if (c.outcome == Outcome::answered) {
+            EXPECT_EQ(d.answer.status, c.status);
+            EXPECT_EQ(d.answer.err, c.err);
+            EXPECT_EQ(d.answer.out, "");
+        }
+    }
+}

@@ -201,7 +201,11 @@ TEST_F(StoppedCopy, AStopWaitsForTheCopyAndEndsTheRecordingAtItsMoment) {
         },
         [&] {
             ASSERT_EQ(::kill(running, SIGSTOP), 0);
+            QElapsedTimer startWaited;
+            startWaited.start();
             const FrontRun start = runFront({"--start-dictation"});
+            std::cout << "measured: a start gave up on the stopped copy after "
+                      << startWaited.elapsed() << " ms\n";
             ASSERT_TRUE(start.ended);
             EXPECT_EQ(start.status, 1);
             EXPECT_EQ(start.err,
@@ -223,7 +227,11 @@ TEST_F(StoppedCopy, AStopWaitsForTheCopyAndEndsTheRecordingAtItsMoment) {
             ASSERT_EQ(::kill(running, SIGCONT), 0);
         },
         VirtualMic::speech("testing one two three") + VirtualMic::silence(0.5));
+    QElapsedTimer sinceResumed;
+    sinceResumed.start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return stop.state() == QProcess::NotRunning; }, 30000));
+    std::cout << "measured: the stop ended " << sinceResumed.elapsed()
+              << " ms after the copy ran again\n";
     EXPECT_EQ(stop.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(stop.exitCode(), 0);
     EXPECT_EQ(stop.readAllStandardError(), "");

@@ -104,11 +104,12 @@ public:
     // it hands the command over before the application object, its windows
     // and services are made, and exits (handedOver, or refused as start()
     // has it). Nothing when no copy of this installation answered (none runs,
-    // another installation's or version's, an impostor, no answer within
-    // HandOver::commandAnswerTimeoutMs): earlyContact() tells which, and the
-    // launch then either settles without a copy (CommandFront::
-    // settleWithoutCopy) or starts as usual and start() does the rest,
-    // without waiting again for a copy that this contact found silent.
+    // another installation's or version's, an impostor, a start with no
+    // answer within HandOver::commandAnswerTimeoutMs; a stop or a toggle
+    // waits while the copy lives): earlyContact() tells which, and the
+    // launch then either settles without a copy (Launch::settle) or starts
+    // as usual and start() does the rest, without waiting again for a copy
+    // that this contact found silent.
     std::optional<Outcome> handOverBeforeStart(const QStringList& arguments);
     // The same when the launch front (bin/ormil) made that contact already:
     // what it found is reported as this contact would have, and a copy found
