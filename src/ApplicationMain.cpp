@@ -1,12 +1,12 @@
 // The application module's entry (lib/libormil_application.so), called by
 // the launch front in bin/ormil with what the front found.
 #include <QApplication>
-#include <cstdio>
 
 #include "app/AppServices.h"
 #include "launch/ApplicationModule.h"
 #include "launch/CommandFront.h"
 #include "launch/HandOverProtocol.h"
+#include "launch/LaunchDecision.h"
 #include "platform/Allocator.h"
 #include "platform/SessionBackends.h"
 #include "platform/linux/SingleInstance.h"
@@ -28,20 +28,21 @@ extern "C" __attribute__((visibility("default"))) int ormil_application_main(
     // and a copy that does not answer keeps the socket.
     if (front->startLock >= 0) instance.adoptStartLock(front->startLock);
     const auto found = HandOver::FrontContact(front->contact);
-    std::optional<SingleInstance::Outcome> outcome;
+    std::optional<Launch::Outcome> outcome;
     if (found != HandOver::FrontContact::notTried) {
         outcome = instance.carryOnFrom(
             found, front->refusal ? std::optional(QString::fromUtf8(front->refusal)) : std::nullopt);
     } else if (CommandFront::onlyDictationCommands(plain)) {
         outcome = instance.handOverBeforeStart(arguments);
     }
-    if (outcome) return *outcome == SingleInstance::Outcome::handedOver ? 0 : 1;
-    if (const auto answer = CommandFront::settleWithoutCopy(instance.earlyContact(), plain,
-                                                            CommandFront::interfaceLanguage)) {
-        std::fputs(answer->out.c_str(), stdout);
-        std::fputs(answer->err.c_str(), stderr);
-        return answer->status;
+    if (outcome) {
+        Launch::Decision ended;
+        ended.outcome = *outcome;
+        return Launch::conclude(ended);
     }
+    const Launch::Decision decision =
+        Launch::settle(instance.earlyContact(), plain, CommandFront::interfaceLanguage);
+    if (decision.outcome != Launch::Outcome::primary) return Launch::conclude(decision);
     // On a Wayland session the windows stay X11 clients of XWayland.
     prepareQtPlatformForSession();
     QApplication app(argc, argv);

@@ -12,8 +12,7 @@
 
 #include "launch/ApplicationModule.h"
 #include "launch/CommandFront.h"
-#include "launch/FlatJson.h"
-#include "launch/StartLock.h"
+#include "launch/LaunchDecision.h"
 
 namespace {
 
@@ -43,61 +42,17 @@ int runApplication(const std::string& exe, int argc, char** argv, const OrmilFro
     return entry(argc, argv, &front);
 }
 
-int settle(const CommandFront::Answer& answer) {
-    std::fputs(answer.out.c_str(), stdout);
-    std::fputs(answer.err.c_str(), stderr);
-    return answer.status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    using HandOver::FrontContact;
+    // The moment of the key: a stop the copy carries out late ends there.
+    const long long issuedAtMs = CommandFront::steadyNowMs();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const auto answer =
-            CommandFront::answerOptions(arguments, ORMIL_VERSION, CommandFront::interfaceLanguage))
-        return settle(*answer);
-    const std::string exe = CommandFront::executablePath();
-    OrmilFrontResult front{int(FrontContact::notTried), nullptr, -1};
-    std::string refusal;
-    if (CommandFront::onlyDictationCommands(arguments) && FlatJson::isUtf8(exe)) {
-        if (const auto socketPath = CommandFront::defaultSocketPath()) {
-            const std::string lockPath = StartLock::pathFor(*socketPath);
-            const auto contactRunning = [&] {
-                return CommandFront::handOver(*socketPath, {::getpid(), exe, ORMIL_VERSION},
-                                              arguments);
-            };
-            // A launch that may become the copy holds the start lock from its
-            // look onwards; without it in time it still asks, and the
-            // application takes its own.
-            StartLock lock;
-            const bool mayStart = CommandFront::mayStartTheApplication(arguments);
-            if (mayStart) lock.acquire(lockPath, HandOver::startWaitMs);
-            CommandFront::Contact contact = contactRunning();
-            // A stop that finds no copy yet waits for one that is starting.
-            if (!mayStart && contact.found == FrontContact::none) {
-                switch (StartLock::waitWhileStarting(lockPath, HandOver::startWaitMs)) {
-                    case StartLock::Starting::ended:
-                        contact = contactRunning();
-                        break;
-                    case StartLock::Starting::stillStarting:
-                        contact.found = FrontContact::silent;
-                        break;
-                    case StartLock::Starting::no:
-                        break;
-                }
-            }
-            if (contact.found == FrontContact::handedOver) return 0;
-            if (const auto answer = CommandFront::settleWithoutCopy(
-                    contact.found, arguments, CommandFront::interfaceLanguage))
-                return settle(*answer);
-            front.contact = int(contact.found);
-            if (contact.refusal) {
-                refusal = *contact.refusal;
-                front.refusal = refusal.c_str();
-            }
-            front.startLock = lock.take();
-        }
-    }
-    return runApplication(exe, argc, argv, front);
+    const Launch::Decision decision =
+        Launch::decide(arguments, ORMIL_VERSION, issuedAtMs, CommandFront::interfaceLanguage);
+    if (decision.outcome != Launch::Outcome::primary) return Launch::conclude(decision);
+    const OrmilFrontResult front{int(decision.found),
+                                 decision.refusal ? decision.refusal->c_str() : nullptr,
+                                 decision.startLock};
+    return runApplication(CommandFront::executablePath(), argc, argv, front);
 }

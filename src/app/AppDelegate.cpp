@@ -249,9 +249,9 @@ bool AppDelegate::handleURLArguments(const QStringList& arguments) {
     return sawLink;
 }
 
-void AppDelegate::handleHandOver(const QStringList& arguments) {
+void AppDelegate::handleHandOver(const QStringList& arguments, std::optional<double> issuedAt) {
     ORMIL_ASSERT_MAIN_THREAD();
-    const bool sawCommand = handleCommandArguments(arguments);
+    const bool sawCommand = handleCommandArguments(arguments, issuedAt);
     const bool sawLink = handleURLArguments(arguments);
     if (sawCommand || sawLink) return;
     // The first plain launch after one that carried a command gets the
@@ -260,10 +260,12 @@ void AppDelegate::handleHandOver(const QStringList& arguments) {
     applicationShouldHandleReopen();
 }
 
-bool AppDelegate::handleCommandArguments(const QStringList& arguments) {
+bool AppDelegate::handleCommandArguments(const QStringList& arguments,
+                                         std::optional<double> issuedAt) {
     ORMIL_ASSERT_MAIN_THREAD();
-    const auto command = DictationCommand::fromArguments(arguments);
+    auto command = DictationCommand::fromArguments(arguments);
     if (!command) return false;
+    command->issuedAt = issuedAt;
     if (m_c.runDictationCommand)
         m_c.runDictationCommand(*command);
     else

@@ -96,11 +96,14 @@ public:
     // whether there was one.
     bool handleURLArguments(const QStringList& arguments);
     // Runs the dictation command among the arguments of a launch; returns
-    // whether there was one.
-    bool handleCommandArguments(const QStringList& arguments);
+    // whether there was one. `issuedAt`: when that launch started, on the
+    // clock's timeline.
+    bool handleCommandArguments(const QStringList& arguments,
+                                std::optional<double> issuedAt = std::nullopt);
     // Arguments a later launch handed over: its command and links, or else a
     // reopen.
-    void handleHandOver(const QStringList& arguments);
+    void handleHandOver(const QStringList& arguments,
+                        std::optional<double> issuedAt = std::nullopt);
 
     void rebuildMenu();
     void requestPermissions();

@@ -60,6 +60,7 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
             return 0;
         // The running copy stays; what this launch asked for was not done.
         case SingleInstance::Outcome::refused:
+        case SingleInstance::Outcome::answered:
             return 1;
         case SingleInstance::Outcome::primary:
             break;

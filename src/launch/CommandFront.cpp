@@ -92,6 +92,13 @@ bool mayStartTheApplication(const std::vector<std::string>& arguments) {
     return onlyDictationCommands(arguments) && !isStop(arguments.front());
 }
 
+bool waitsForTheRunningCopy(const std::vector<std::string>& arguments) {
+    const auto& commands = dictationCommands();
+    // The copy carries out the first command of a launch.
+    return onlyDictationCommands(arguments) && arguments.front() != commands[0] &&
+           arguments.front() != commands[3];
+}
+
 std::optional<Answer> answerOptions(const std::vector<std::string>& arguments,
                                     const std::string& version, const Language& language) {
     const auto& commands = dictationCommands();
@@ -120,6 +127,16 @@ std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
     if (found == FrontContact::none && !mayStartTheApplication(arguments))
         return Answer{0, {}, text("notRunning", language, {command})};
     return std::nullopt;
+}
+
+std::optional<Answer> answerWithoutSession(const Language& language) {
+    if (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty())
+        return std::nullopt;
+    // A platform that needs no display (offscreen, vnc) runs anywhere.
+    const std::string platform = environment("QT_QPA_PLATFORM");
+    if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0)
+        return std::nullopt;
+    return Answer{1, {}, text("noSession", language)};
 }
 
 std::string interfaceLanguage() {
@@ -157,31 +174,95 @@ std::optional<std::string> defaultSocketPath() {
     return socketPathIn(environment("XDG_RUNTIME_DIR"), tempDir, *cleanHome);
 }
 
+std::string socketName(const std::string& home) {
+    // One socket per user and home folder.
+    return HandOver::socketPrefix + std::to_string(::getuid()) + "-" +
+           sha256Hex(home).substr(0, HandOver::hashLength);
+}
+
+std::optional<std::string> socketInRuntimeFolder(const std::string& runtimeDir,
+                                                 const std::string& name) {
+    // Unix socket paths hold at most 107 bytes.
+    const std::string inRuntime = runtimeDir + "/" + name + HandOver::runtimeSuffix;
+    if (runtimeDir.empty() || !isDirectory(runtimeDir) ||
+        inRuntime.size() >= size_t(HandOver::runtimePathLimit))
+        return std::nullopt;
+    return inRuntime;
+}
+
 std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std::string& tempDir,
                                         const std::string& home) {
     if (!FlatJson::isUtf8(runtimeDir) || !FlatJson::isUtf8(tempDir) || !FlatJson::isUtf8(home))
         return std::nullopt;
-    const std::string name = HandOver::socketPrefix + std::to_string(::getuid()) + "-" +
-                             sha256Hex(home).substr(0, HandOver::hashLength);
-    const std::string inRuntime = runtimeDir + "/" + name + HandOver::runtimeSuffix;
-    if (!runtimeDir.empty() && isDirectory(runtimeDir) &&
-        inRuntime.size() < size_t(HandOver::runtimePathLimit))
-        return inRuntime;
+    const std::string name = socketName(home);
+    if (auto inRuntime = socketInRuntimeFolder(runtimeDir, name)) return inRuntime;
     const std::string folder = tempDir + "/" + name;
     if (isPrivateFolder(folder)) return folder + HandOver::fileInPrivateFolder;
     // The application reports the folder and picks another.
     return std::nullopt;
 }
 
+long long steadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+// The file name of the program a process runs; empty when unknown.
+std::string programOf(const std::string& exeLink) {
+    char resolved[PATH_MAX];
+    const ssize_t n = ::readlink(exeLink.c_str(), resolved, sizeof(resolved) - 1);
+    if (n <= 0) return {};
+    std::string path(resolved, size_t(n));
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Whether the process `pid` still lives (a stopped one does) and runs this
+// program: a copy that will answer once it runs again.
+bool copyLives(long long pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::FILE* file = std::fopen((proc + "/stat").c_str(), "re");
+    if (!file) return false;
+    char stat[512];
+    const size_t n = std::fread(stat, 1, sizeof(stat) - 1, file);
+    std::fclose(file);
+    const std::string line(stat, n);
+    const size_t end = line.rfind(") ");
+    if (end == std::string::npos || end + 2 >= line.size() || line[end + 2] == 'Z' ||
+        line[end + 2] == 'X')
+        return false;
+    const std::string own = programOf("/proc/self/exe");
+    return !own.empty() && programOf(proc + "/exe") == own;
+}
+
+}  // namespace
+
+const Peers& systemPeers() {
+    static const Peers peers{[](int fd) { return peerOfSameUser(fd); }, copyLives};
+    return peers;
+}
+
 Contact handOver(const std::string& socketPath, const Identity& self,
-                 const std::vector<std::string>& arguments, int timeoutMs) {
+                 const std::vector<std::string>& arguments, long long issuedAtMs, int timeoutMs,
+                 const Peers& peers) {
     using HandOver::FrontContact;
     using Steady = std::chrono::steady_clock;
     HandOverLink socket;
     const auto start = Steady::now();
-    if (!socket.connectTo(socketPath, timeoutMs)) return {FrontContact::none, {}};
+    if (!socket.connectTo(socketPath, timeoutMs)) return {FrontContact::none, {}, 0};
+    const bool waitsOn = waitsForTheRunningCopy(arguments);
+    const auto waitOn = [&] {
+        if (!waitsOn) return false;
+        const auto peer = peers.of(socket.fd());
+        return peer && peers.lives(*peer);
+    };
     const auto readObject = [&](int waitMs) -> std::optional<FlatJson::Object> {
-        const auto line = socket.readLine(waitMs);
+        const auto line = socket.readLine(waitMs, waitOn);
         if (!line) return std::nullopt;
         return FlatJson::parseObject(*line);
     };
@@ -190,29 +271,33 @@ Contact handOver(const std::string& socketPath, const Identity& self,
     const auto spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
     const auto hello = readObject(int(std::max<long long>(0, timeoutMs - spent)));
-    if (!hello) return {FrontContact::silent, {}};
+    const long long peer = peers.of(socket.fd()).value_or(0);
+    if (!hello) {
+        // A copy waited on that ended meanwhile took nothing with it.
+        if (waitsOn && socket.peerClosed()) return {FrontContact::none, {}, 0};
+        return {FrontContact::silent, {}, peer};
+    }
     const long long pid = FlatJson::integerOf(*hello, HandOver::pidKey);
-    if (pid <= 0 || pid == self.pid) return {FrontContact::none, {}};
+    if (pid <= 0 || pid == self.pid) return {FrontContact::none, {}, 0};
     // Only a process of this user that names itself truthfully is trusted
-    // with the arguments.
-    const auto peer = peerOfSameUser(socket.fd());
-    if (!peer || *peer != pid) return {FrontContact::impostor, {}};
+    // with the arguments (or, by the application, ended).
+    if (peer != pid) return {FrontContact::impostor, {}, peer};
     if (FlatJson::stringOf(*hello, HandOver::installationKey) != self.installation ||
         FlatJson::stringOf(*hello, HandOver::versionKey) != self.version)
-        return {FrontContact::otherInstallation, {}};
+        return {FrontContact::otherInstallation, {}, pid};
 
     std::string line = std::string("{\"") + HandOver::argsKey + "\":[";
     for (size_t i = 0; i < arguments.size(); ++i)
         line += (i ? "," : "") + FlatJson::quoted(arguments[i]);
-    line += "]}\n";
+    line += "],\"" + std::string(HandOver::issuedAtKey) + "\":" + std::to_string(issuedAtMs) + "}\n";
     // The copy answered: it is alive, and stays whatever it says. Its answer
     // is read even when it stopped taking the line half-way.
     socket.write(line, timeoutMs);
     const auto answer = readObject(timeoutMs);
     if (answer && FlatJson::booleanOf(*answer, HandOver::okKey, true))
-        return {FrontContact::handedOver, {}};
-    if (!answer) return {FrontContact::refused, std::nullopt};
-    return {FrontContact::refused, FlatJson::stringOf(*answer, HandOver::errorKey)};
+        return {FrontContact::handedOver, {}, pid};
+    if (!answer) return {FrontContact::refused, std::nullopt, pid};
+    return {FrontContact::refused, FlatJson::stringOf(*answer, HandOver::errorKey), pid};
 }
 
 }  // namespace CommandFront

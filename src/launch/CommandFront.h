@@ -23,6 +23,11 @@ bool onlyDictationCommands(const std::vector<std::string>& arguments);
 // Whether a launch of these dictation commands starts the application when
 // no copy runs (a start or a toggle; a stop has nothing to stop).
 bool mayStartTheApplication(const std::vector<std::string>& arguments);
+// Whether a launch of these dictation commands waits for the running copy as
+// long as it lives (a stop or a toggle): such a command cannot make a second
+// copy, and a stop that is dropped leaves the recording running. A start
+// waits HandOver::commandAnswerTimeoutMs at most.
+bool waitsForTheRunningCopy(const std::vector<std::string>& arguments);
 
 // What the front says and the status it exits with, settling a launch
 // without the application.
@@ -52,6 +57,11 @@ std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
                                         const std::vector<std::string>& arguments,
                                         const Language& language);
 
+// A launch that would start the application where there is no graphical
+// session for it (neither DISPLAY nor WAYLAND_DISPLAY, and no Qt platform
+// of its own chosen): one line saying so, status 1.
+std::optional<Answer> answerWithoutSession(const Language& language);
+
 // This executable's canonical path, or "/proc/self/exe" when it has none, as
 // the application names its installation.
 std::string executablePath();
@@ -61,6 +71,12 @@ std::string executablePath();
 // application's own rules: names that are not UTF-8, a HOME that is not a
 // clean absolute path, a temporary folder that is not this user's alone.
 std::optional<std::string> defaultSocketPath();
+// The socket's name for this user and home folder ("ormil-<uid>-<hash>").
+std::string socketName(const std::string& home);
+// The socket `name` in the runtime folder, when there is one (`runtimeDir`
+// as the environment gives it, empty: none) and the path is short enough.
+std::optional<std::string> socketInRuntimeFolder(const std::string& runtimeDir,
+                                                 const std::string& name);
 // The same from the given folders: `runtimeDir` as the environment gives it
 // (empty: none), `tempDir` resolved, `home` clean.
 std::optional<std::string> socketPathIn(const std::string& runtimeDir, const std::string& tempDir,
@@ -76,13 +92,33 @@ struct Contact {
     HandOver::FrontContact found = HandOver::FrontContact::none;
     // refused: the copy's reason; nothing when it gave no answer in time.
     std::optional<std::string> refusal;
+    // The process on the socket: the one its hello names once that is
+    // checked, else the peer of the connection (0: unknown).
+    long long pid = 0;
 };
+
+// Who is at the other end of a connection (a process of this user), and
+// whether a process still lives and runs this program: the system's, or a
+// test's stand-ins.
+struct Peers {
+    std::function<std::optional<long long>(int fd)> of;
+    std::function<bool(long long pid)> lives;
+};
+const Peers& systemPeers();
+
+// The steady clock in milliseconds, the same for every process of the
+// machine: when a launch was started, as the copy compares it.
+long long steadyNowMs();
 
 // Offers `arguments` to the copy on `socketPath`, waiting at most
 // `timeoutMs` for its hello (the connection included) and as long again for
-// its answer.
+// its answer; a stop or a toggle waits on as long as the copy on the socket
+// lives (waitsForTheRunningCopy). `issuedAtMs` (steadyNowMs() when the
+// launch started) goes with the arguments. The front and the application
+// alike hand over through this.
 Contact handOver(const std::string& socketPath, const Identity& self,
-                 const std::vector<std::string>& arguments,
-                 int timeoutMs = HandOver::commandAnswerTimeoutMs);
+                 const std::vector<std::string>& arguments, long long issuedAtMs,
+                 int timeoutMs = HandOver::commandAnswerTimeoutMs,
+                 const Peers& peers = systemPeers());
 
 }  // namespace CommandFront

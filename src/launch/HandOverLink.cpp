@@ -47,18 +47,25 @@ bool HandOverLink::connectTo(const std::string& path, int timeoutMs) {
     return true;
 }
 
-std::optional<std::string> HandOverLink::readLine(int timeoutMs) {
-    const auto start = Steady::now();
+std::optional<std::string> HandOverLink::readLine(int timeoutMs,
+                                                  const std::function<bool()>& waitOn) {
+    auto start = Steady::now();
     size_t end;
     while ((end = m_buffer.find('\n')) == std::string::npos) {
         if (m_buffer.size() > size_t(HandOver::maxLine)) return std::nullopt;
         pollfd p{m_fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, msLeft(start, timeoutMs));
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && waitOn && waitOn()) {
+            start = Steady::now();
+            continue;
+        }
         if (ready <= 0) return std::nullopt;
         char chunk[4096];
         const ssize_t n = ::read(m_fd, chunk, sizeof(chunk));
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        // A copy that ended before it took the connection resets it.
+        m_peerClosed = n == 0 || (n < 0 && errno == ECONNRESET);
         if (n <= 0) return std::nullopt;
         m_buffer.append(chunk, size_t(n));
     }

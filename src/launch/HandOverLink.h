@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,13 +20,17 @@ public:
     int fd() const { return m_fd; }
     // The next line without its newline and the whitespace around it;
     // nothing when it grows past HandOver::maxLine, the peer closes or
-    // `timeoutMs` passes first.
-    std::optional<std::string> readLine(int timeoutMs);
+    // `timeoutMs` passes first. Each time `timeoutMs` passes, `waitOn` (when
+    // given) may grant another as long.
+    std::optional<std::string> readLine(int timeoutMs, const std::function<bool()>& waitOn = {});
+    // Whether the peer closed the connection.
+    bool peerClosed() const { return m_peerClosed; }
     bool write(const std::string& data, int timeoutMs);
     void close();
 
 private:
     int m_fd = -1;
+    bool m_peerClosed = false;
     std::string m_buffer;
 };
 

@@ -8,14 +8,18 @@
 //   {"installation":"<canonical executable path>","pid":<pid>,"version":"<version>"}
 // A launch of the same installation and version, checked against the peer's
 // credentials (same user, the same pid), writes one line
-//   {"args":["--stop-dictation"]}
+//   {"args":["--stop-dictation"],"issuedAt":<ms>}
 // and reads one answer line: {"ok":true} or {"ok":false,"error":"<why>"}.
+// issuedAt is when the launch started, in milliseconds of the steady clock
+// (CLOCK_MONOTONIC, the same for every process of the machine): a copy that
+// takes a stop late ends the recording at that moment, not at its own.
 namespace HandOver {
 
 inline constexpr const char* pidKey = "pid";
 inline constexpr const char* installationKey = "installation";
 inline constexpr const char* versionKey = "version";
 inline constexpr const char* argsKey = "args";
+inline constexpr const char* issuedAtKey = "issuedAt";
 inline constexpr const char* okKey = "ok";
 inline constexpr const char* errorKey = "error";
 
@@ -29,8 +33,11 @@ inline constexpr long long maxLine = 256 * 1024;
 inline constexpr int answerTimeoutMs = 10000;
 // How long a launch of dictation commands (a key binding) waits for the
 // running copy to say hello before giving up. It never takes the socket over:
-// a key press must not leave a second copy behind, nor run its command late
-// in a copy that resumes, so it waits only as long as a user waits for a key.
+// a key press must not leave a second copy behind. A start waits only as long
+// as a user waits for a key, and is not run late in a copy that resumes; a
+// stop or a toggle waits on while the copy lives, and a copy that is busy
+// for longer carries it out once it is free, ending the recording at the
+// moment the stop was issued.
 inline constexpr int commandAnswerTimeoutMs = 3000;
 // How long a launch waits for a copy that is starting (StartLock) to come to
 // the point where it answers on the socket.

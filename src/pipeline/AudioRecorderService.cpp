@@ -18,6 +18,7 @@
 #include "platform/Required.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
+#include "platform/WavFileWriter.h"
 
 namespace {
 QString yesNo(bool b) {
@@ -322,7 +323,7 @@ void AudioRecorderService::stopRecorder(
     if (*done) dropFinished(recorder);
 }
 
-void AudioRecorderService::stopRecording() {
+void AudioRecorderService::stopRecording(std::optional<double> endedAt) {
     debugLog(QStringLiteral("[Audio] stopRecording() called"));
     stopMetering();
     stopMaxRecordingWatchdog();
@@ -341,22 +342,29 @@ void AudioRecorderService::stopRecording() {
         // finished as any other, what it recorded is handed on and a start
         // that failed is told.
     }
-    finishRecording();
+    finishRecording(endedAt);
 }
 
-void AudioRecorderService::finishRecording() {
+void AudioRecorderService::finishRecording(std::optional<double> endedAt) {
     stopMetering();
     stopMaxRecordingWatchdog();
     stopStreamTimer();
     const double now = m_c.clock->now();
-    const double duration = now - m_recordingStartTime.value_or(now);
+    const double start = m_recordingStartTime.value_or(now);
+    const double end = std::clamp(endedAt.value_or(now), start, now);
+    const double duration = end - start;
+    // The samples of the time up to the stop's moment, and a little slack.
+    const std::optional<qint64> keepBytes =
+        endedAt ? std::optional(qint64(duration * AudioFormat::sampleRate) * 2) : std::nullopt;
     const std::optional<QString> url = m_recordingURL;
     // The file is finished on the capture thread: this recording's live
     // recording waits with it, so a press meanwhile starts afresh.
     QPointer<AudioRecorderService> self(this);
     stopRecorder(
-        [self, url, duration, live = std::move(m_live)](const std::optional<QString>& failure) {
+        [self, url, duration, keepBytes,
+         live = std::move(m_live)](const std::optional<QString>& failure) {
             if (!self) return;
+            if (url && keepBytes && !failure) cutRecording(*url, *keepBytes, live.get());
             if (failure) {
                 // The microphone never opened: nothing was recorded.
                 debugLog(QStringLiteral("[Audio] EXCEPTION creating recorder: ") + *failure);
@@ -367,6 +375,22 @@ void AudioRecorderService::finishRecording() {
             if (url) self->stoppedRecording(*url, duration, live);
         });
     clearSession();
+}
+
+void AudioRecorderService::cutRecording(const QString& url, qint64 keepBytes,
+                                        LiveRecording* live) {
+    constexpr qint64 kHeader = 44;
+    const qint64 recorded = QFileInfo(url).size() - kHeader;
+    const qint64 slack = qint64(lateStopSlack * AudioFormat::sampleRate) * 2;
+    if (recorded <= keepBytes + slack) return;
+    debugLog(QStringLiteral("[Audio] The stop came late: %1 s recorded after it left out")
+                 .arg(QString::asprintf("%.1f", double(recorded - keepBytes) /
+                                                    (AudioFormat::sampleRate * 2))));
+    if (!WavFileWriter::cutFile(url, keepBytes)) {
+        debugLog(QStringLiteral("[Audio] The recording could not be cut: ") + url);
+        return;
+    }
+    if (live) live->cutTo(keepBytes, url);
 }
 
 void AudioRecorderService::dropFinished(AudioCapture* recorder) {

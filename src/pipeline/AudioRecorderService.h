@@ -67,11 +67,18 @@ public:
     static constexpr float salvagePowerFloor = -50.0f;
     // Whole windows are looked for this often while recording.
     static constexpr double streamInterval = 5.0;
+    // How far a recording may reach past a late stop's moment before it is
+    // cut there: the microphone opens a little after the start, so a stop
+    // on time never finds more.
+    static constexpr double lateStopSlack = 0.25;
 
     // Main thread. `translate`: the translate key started it, so its text
     // comes back translated.
     void startRecording(bool translate = false);
-    void stopRecording();
+    // `endedAt`: the stop's moment on the clock when it is carried out
+    // later (the main thread was busy); what the capture recorded after it
+    // is left out of the file and the live recording.
+    void stopRecording(std::optional<double> endedAt = std::nullopt);
     void cancelRecording();
 
     // The meter's mapping of dBFS to the overlay's 0...1.
@@ -105,8 +112,11 @@ private:
     // start meanwhile.
     void stopRecorder(std::function<void(const std::optional<QString>& failure)> then);
     void dropFinished(AudioCapture* recorder);
-    // Stops the recorder and hands what it recorded on.
-    void finishRecording();
+    // Stops the recorder and hands what it recorded on, up to `endedAt`.
+    void finishRecording(std::optional<double> endedAt = std::nullopt);
+    // Leaves out of a finished file and its live recording what was
+    // recorded past its first `keepBytes`.
+    static void cutRecording(const QString& url, qint64 keepBytes, LiveRecording* live);
     void stoppedRecording(const QString& url, double duration, std::shared_ptr<LiveRecording> live);
     void stoppedAtCap(const std::optional<QString>& url, double duration, float maxPower,
                       std::shared_ptr<LiveRecording> live);

@@ -13,6 +13,9 @@ struct DictationCommand {
     // The translate variant (`--start-translation` ...): the text comes back
     // translated, as with the translate key.
     bool translate = false;
+    // When the launch that asked for it started, on the clock's timeline; a
+    // stop carried out later than that ends the recording at this moment.
+    std::optional<double> issuedAt = std::nullopt;
 
     // The first command among a launch's arguments; none when there is no
     // command (other arguments, such as links, are left to their handlers).
@@ -20,5 +23,8 @@ struct DictationCommand {
     // The option that asks for this command ("--stop-translation").
     QString option() const;
 
-    bool operator==(const DictationCommand&) const = default;
+    // The same command, whenever it was issued.
+    bool operator==(const DictationCommand& other) const {
+        return action == other.action && translate == other.translate;
+    }
 };

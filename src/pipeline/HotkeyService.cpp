@@ -1,5 +1,7 @@
 #include "pipeline/HotkeyService.h"
 
+#include <algorithm>
+
 #include "core/AppState.h"
 #include "core/OverlayControl.h"
 #include "pipeline/KeyNames.h"
@@ -462,23 +464,27 @@ void HotkeyService::runStartSequence(bool translate) {
     emit recordingStartRequested(translate);
 }
 
-void HotkeyService::finalizeRecording() {
+void HotkeyService::finalizeRecording(std::optional<double> endedAt) {
     if (!m_recordingStartTime) {
         debugLog("[Hotkey] finalizeRecording: записи нет — пропуск");
         return;
     }
-    const double duration = m_clock.now() - *m_recordingStartTime;
+    const double now = m_clock.now();
+    if (endedAt) endedAt = std::clamp(*endedAt, *m_recordingStartTime, now);
+    const double duration = endedAt.value_or(now) - *m_recordingStartTime;
     m_recordingStartTime.reset();
     const bool toggleMode = isToggleMode();
     debugLog("[Hotkey] RELEASED (duration: " + QString::asprintf("%.1f", duration) +
              "s, translateMode=" + b(isTranslateMode()) + ", toggleMode=" + b(toggleMode) + ")");
     m_toggleState = ToggleState::idle;
     QMetaObject::invokeMethod(
-        this, [this, duration, toggleMode] { runStopSequence(duration, toggleMode); },
+        this,
+        [this, duration, toggleMode, endedAt] { runStopSequence(duration, toggleMode, endedAt); },
         Qt::QueuedConnection);
 }
 
-void HotkeyService::runStopSequence(double duration, bool toggleMode) {
+void HotkeyService::runStopSequence(double duration, bool toggleMode,
+                                    std::optional<double> endedAt) {
     m_appState.setIsRecording(false);
     m_appState.setRecordingDuration(0);
     if (m_collab.unduck) m_collab.unduck();
@@ -491,7 +497,7 @@ void HotkeyService::runStopSequence(double duration, bool toggleMode) {
     debugLog("[Hotkey] Stopping recording, sending to transcription");
     playTone(kStopToneHz);
     m_overlay.show(OverlayState::processing);
-    emit recordingStopRequested();
+    emit recordingStopRequested(endedAt);
 }
 
 void HotkeyService::recordingEndedByRecorder() {
@@ -534,7 +540,11 @@ void HotkeyService::runCommand(const DictationCommand& command) {
         return;
     }
     if (m_isStickyRecording) stopStickyRecording();
-    finalizeRecording();
+    const double late = command.issuedAt ? m_clock.now() - *command.issuedAt : 0.0;
+    if (late > lateCommand)
+        debugLog("[Hotkey] Command carried out " + QString::asprintf("%.1f", late) +
+                 " s after it was issued: the recording ends at that moment");
+    finalizeRecording(late > lateCommand ? command.issuedAt : std::nullopt);
 }
 
 void HotkeyService::onPasteLast() {

@@ -59,6 +59,9 @@ public:
     static constexpr double minimumRecordingDuration = RecordingLimits::minimumDuration;
     static constexpr double permissionPollInterval = 2.0;
     static constexpr double pasteLastDelay = 0.2;
+    // A stop command carried out this much after it was issued ends the
+    // recording at its issue; a sooner one ends it as it is carried out.
+    static constexpr double lateCommand = 0.25;
 
     HotkeyService(SettingsStore& settings, Clock& clock, KeyEventSource& keySource,
                   InputAccess& access, OverlayControl& overlay, AppState& appState,
@@ -123,7 +126,8 @@ public:
 
     // A start, stop or toggle from the command line: the start is the key's
     // press and the stop its release. A start while recording and a stop
-    // with nothing recorded are ignored.
+    // with nothing recorded are ignored. A stop carried out after the moment
+    // it was issued (the main thread was busy) ends the recording there.
     void runCommand(const DictationCommand& command);
 
     // Whether a recording started by this service is running.
@@ -142,7 +146,9 @@ signals:
     // the start and stop sequences. `translate`: started with the translate
     // key, so the text comes back translated.
     void recordingStartRequested(bool translate);
-    void recordingStopRequested();
+    // `endedAt`: the stop's moment on the clock when it was carried out
+    // later; what was recorded after it is left out.
+    void recordingStopRequested(std::optional<double> endedAt = std::nullopt);
     // Too short to send: the recording is thrown away.
     void recordingCancelRequested();
 
@@ -171,8 +177,8 @@ private:
     // (queued), in the order they are written there.
     void beginRecordingFlow(bool translate);
     void runStartSequence(bool translate);
-    void finalizeRecording();
-    void runStopSequence(double duration, bool toggleMode);
+    void finalizeRecording(std::optional<double> endedAt = std::nullopt);
+    void runStopSequence(double duration, bool toggleMode, std::optional<double> endedAt);
     void onPasteLast();
     void playTone(double frequency);
 

@@ -154,6 +154,15 @@ std::optional<QByteArray> LiveRecording::finishEncoding() {
     return ogg;
 }
 
+void LiveRecording::cutTo(qint64 bytes, const QString& path) {
+    const int peak = peakOfWAVFile(path);
+    std::lock_guard lock(m_mutex);
+    m_kept.truncate(qsizetype(std::clamp<qint64>(bytes - m_keptFrom, 0, m_kept.size())));
+    m_odd.clear();
+    if (m_encodedBytes > bytes) m_encoder.reset();
+    m_peak = peak;
+}
+
 void LiveRecording::dropEncoder() {
     std::lock_guard lock(m_mutex);
     m_encoder.reset();

@@ -77,6 +77,10 @@ public:
     // afterwards, as after dropEncoder().
     std::optional<QByteArray> finishEncoding();
     void dropEncoder();
+    // Once the capture stopped: the recording ends after its first `bytes`,
+    // as the finished file at `path` was cut. An encoding that went further
+    // is dropped (the file is encoded instead); the peak is the file's.
+    void cutTo(qint64 bytes, const QString& path);
 
     // The peak of the PCM payload of a WAV file that may still be growing;
     // 0 when unreadable or without a "data" chunk. With a known peak of the

@@ -97,6 +97,21 @@ bool WavFileWriter::append(const char* data, qint64 size) {
     return true;
 }
 
+bool WavFileWriter::cutFile(const QString& path, qint64 dataBytes) {
+    constexpr qint64 kHeader = 44;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    QByteArray h = file.read(kHeader);
+    if (h.size() != kHeader || !h.startsWith("RIFF") || h.mid(36, 4) != "data") return false;
+    if (file.size() <= kHeader + dataBytes) return true;
+    const auto put = [&h](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i) h[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    put(4, quint32(36 + dataBytes));
+    put(40, quint32(dataBytes));
+    return file.resize(kHeader + dataBytes) && file.seek(0) && file.write(h) == kHeader;
+}
+
 bool WavFileWriter::finish() {
     if (!m_file) return false;
     // A WAV size field holds at most 4 GiB; longer data keeps the maximum.

@@ -28,6 +28,10 @@ public:
 
     // The 44-byte header of a 16-bit PCM WAV file with `dataBytes` of samples.
     static QByteArray header(int sampleRate, int channels, quint32 dataBytes);
+    // Cuts a finished file of this writer to its first `dataBytes` of
+    // samples and patches its sizes; a shorter file stays as it is. False
+    // when it cannot be read or written.
+    static bool cutFile(const QString& path, qint64 dataBytes);
 
 private:
     std::FILE* m_file = nullptr;

@@ -359,4 +359,67 @@ TEST_F(Recorder, AReleaseBeforeTheBreaksReportStillHandsOnWhatWasRecorded) {
     QFile::remove(file);
 }
 
+// A stop carried out after its moment (the main thread was busy while the
+// capture went on) ends the recording at that moment: what the microphone
+// heard afterwards is in neither the file handed on nor its live recording,
+// whose encoding of it is dropped. A stop on time cuts nothing.
+TEST_F(Recorder, ALateStopLeavesOutWhatWasRecordedAfterIt) {
+    struct Case {
+        const char* name;
+        std::optional<double> endedAt;  // seconds after the start
+        qint64 keptBytes;               // of the 3 s recorded
+        int peak;
+        bool encoding;
+    };
+    const Case cases[] = {
+        {"stop issued at 1 s, carried out at 3 s", 1.0, 32000, 1000, false},
+        {"stop on time", 3.0, 96000, 20000, true},
+        {"stop with no moment", std::nullopt, 96000, 20000, true},
+    };
+    std::vector<FinishedRecording> finished;
+    AudioRecorderService::Collaborators c = rigCollaborators();
+    c.dispatch = [&](FinishedRecording r) { finished.push_back(std::move(r)); };
+    recorder = std::make_unique<AudioRecorderService>(std::move(c));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        finished.clear();
+        const double startedAt = clock.now();
+        start();
+        FakeAudioCapture* capture = captures.last();
+        // One second of quiet speech, then two loud ones, as the capture
+        // thread writes and pushes them.
+        const auto hear = [&](qint16 level, int seconds) {
+            QByteArray pcm;
+            for (int i = 0; i < 16000 * seconds; ++i) {
+                const qint16 sample = i % 2 ? level : qint16(-level);
+                pcm.append(reinterpret_cast<const char*>(&sample), 2);
+            }
+            QFile file(capture->path());
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(pcm);
+            capture->onSamples(pcm.constData(), pcm.size());
+        };
+        hear(1000, 1);
+        hear(20000, 2);
+        clock.advance(3.0);
+        recorder->stopRecording(k.endedAt ? std::optional(startedAt + *k.endedAt) : std::nullopt);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return finished.size() == 1; }));
+        const FinishedRecording& r = finished[0];
+        EXPECT_DOUBLE_EQ(r.duration, double(k.keptBytes) / 32000);
+        const QByteArray wav = testsupport::readFile(r.audioURL);
+        ASSERT_EQ(wav.size(), 44 + k.keptBytes);
+        // A cut file's header says its new length (the fake capture leaves
+        // the patch of a whole one out).
+        if (k.keptBytes < 96000) {
+            EXPECT_EQ(wav.mid(40, 4), QByteArray::fromRawData(
+                                          reinterpret_cast<const char*>(&k.keptBytes), 4));
+        }
+        ASSERT_TRUE(r.live);
+        EXPECT_EQ(r.live->peak(), k.peak);
+        EXPECT_EQ(r.live->pushedBytes(), k.keptBytes);
+        EXPECT_EQ(r.live->hasEncoder(), k.encoding);
+        QFile::remove(r.audioURL);
+    }
+}
+
 }  // namespace

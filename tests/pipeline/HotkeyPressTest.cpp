@@ -397,3 +397,46 @@ TEST_F(HotkeyFixture, StartCarriesWhichKeyStartedTheDictation) {
 }
 
 }  // namespace
+
+// A stop or a toggle carried out well after the launch issued it (the main
+// thread was busy) ends the recording at that moment: the recorder is told
+// it, and the length the cancel rule sees is the one up to it. A command
+// carried out on time ends it as it is carried out.
+TEST_F(HotkeyFixture, ALateStopEndsTheRecordingAtItsMoment) {
+    struct Case {
+        const char* name;
+        DictationCommand::Action stop;
+        double issuedBefore;  // seconds before it is carried out
+        std::optional<double> endedAfter;  // seconds after the start, as the recorder hears it
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"stop issued 2 s earlier", DictationCommand::Action::stop, 2.0, 1.0, "stop"},
+        {"toggle issued 2 s earlier", DictationCommand::Action::toggle, 2.0, 1.0, "stop"},
+        {"stop on time", DictationCommand::Action::stop, 0.05, std::nullopt, "stop"},
+        {"stop issued right after the start", DictationCommand::Action::stop, 2.9, 0.1, "cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        calls.clear();
+        std::vector<std::optional<double>> stops;
+        QObject::connect(service.get(), &HotkeyService::recordingStopRequested,
+                         [&](std::optional<double> endedAt) { stops.push_back(endedAt); });
+        service->runCommand({DictationCommand::Action::start});
+        settle();
+        const double startedAt = clock.now();
+        advance(3.0);
+        DictationCommand stop{c.stop};
+        stop.issuedAt = clock.now() - c.issuedBefore;
+        service->runCommand(stop);
+        settle();
+        EXPECT_EQ(recorderCalls(), (QStringList{"start", c.outcome}));
+        if (QString(c.outcome) != "stop") continue;
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].has_value(), c.endedAfter.has_value());
+        if (c.endedAfter && stops[0]) {
+            EXPECT_DOUBLE_EQ(*stops[0] - startedAt, *c.endedAfter);
+        }
+    }
+}

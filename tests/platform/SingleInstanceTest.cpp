@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "fakes/FakeClock.h"
 #include "launch/CommandFront.h"
 #include "launch/FlatJson.h"
+#include "launch/LaunchDecision.h"
 #include "launch/StartLock.h"
 #include "platform/DebugLog.h"
 #include "platform/linux/SingleInstance.h"
@@ -299,7 +302,7 @@ TEST_F(SingleInstanceTest, SilentCopyIsEndedOnlyByAPlainLaunch) {
         const char* logged;
     };
     const Case cases[] = {
-        {"stop command", {"--stop-dictation"}, true, true, SingleInstance::Outcome::refused, {},
+        {"start command", {"--start-dictation"}, true, true, SingleInstance::Outcome::refused, {},
          "[App] A dictation command does not take over from it; leaving it running"},
         {"plain launch, the copy quits", {}, true, true, SingleInstance::Outcome::primary,
          {"terminate 4242"}, "[App] Instance pid=4242 quit after 0.00 s"},
@@ -614,11 +617,13 @@ public:
 // A peer on the socket that says what it is told: a greeting, then, once it
 // has read a line, an answer (or it closes). It serves until destroyed;
 // `acceptAtAll` false: it listens but never takes a connection (a copy whose
-// main thread hangs).
+// main thread hangs); `busyMs`: it takes the first one only after that long
+// (a copy whose main thread is busy).
 class ScriptedPeer {
 public:
-    ScriptedPeer(const QString& path, QByteArray hello, QByteArray answer, bool acceptAtAll = true)
-        : m_hello(std::move(hello)), m_answer(std::move(answer)) {
+    ScriptedPeer(const QString& path, QByteArray hello, QByteArray answer, bool acceptAtAll = true,
+                 int busyMs = 0)
+        : m_hello(std::move(hello)), m_answer(std::move(answer)), m_busyMs(busyMs) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -643,6 +648,7 @@ public:
 
 private:
     void serve() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_busyMs));
         for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ::close(fd)) {
             ::send(fd, m_hello.constData(), size_t(m_hello.size()), MSG_NOSIGNAL);
             const timeval limit{5, 0};
@@ -667,6 +673,7 @@ private:
 
     int m_fd = -1;
     QByteArray m_hello, m_answer;
+    int m_busyMs = 0;
     std::thread m_thread;
     std::mutex m_mutex;
     QList<QByteArray> m_requests;
@@ -694,7 +701,8 @@ TEST_F(SingleInstanceTest, LaunchFrontHandsOverAsTheApplicationDoes) {
     const SingleInstance::Identity launch{100, "/opt/Ör \"mil\"\\x/bin/ormil", "1.2.0"};
     const qint64 here = ::getpid();
     const QByteArray hello = helloOf(here, launch.installation, launch.version);
-    const QStringList command{"--stop-dictation"};
+    // A start: a stop waits on a copy that lives (see below).
+    const QStringList command{"--start-dictation"};
     struct Case {
         const char* name;
         std::function<std::shared_ptr<void>()> peer;  // what listens on the socket
@@ -773,7 +781,7 @@ TEST_F(SingleInstanceTest, LaunchFrontHandsOverAsTheApplicationDoes) {
         const CommandFront::Contact front = CommandFront::handOver(
             socketPath.toStdString(),
             {100, launch.installation.toStdString(), launch.version.toStdString()},
-            toStd(c.arguments), timeout);
+            toStd(c.arguments), 0, timeout);
         EXPECT_EQ(front.found, c.found);
         EXPECT_EQ(front.refusal, c.refusal);
 
@@ -807,6 +815,44 @@ TEST_F(SingleInstanceTest, LaunchFrontHandsOverAsTheApplicationDoes) {
     EXPECT_EQ(receivedSoFar(), (std::vector<QStringList>{command, command}));
 }
 
+// A copy busy for longer than a command's answer time: a stop or a toggle
+// waits for it, as long as it lives, and hands the command over with the
+// moment the launch was issued; a start gives up in its time. A copy that
+// ends while a stop waits for it took nothing.
+TEST_F(SingleInstanceTest, StopWaitsForABusyCopyWhileItLives) {
+    using HandOver::FrontContact;
+    const int timeout = 200;
+    const CommandFront::Identity launch{100, self.installation.toStdString(),
+                                        self.version.toStdString()};
+    const QByteArray hello = helloOf(::getpid(), self.installation, self.version);
+    struct Case {
+        const char* command;
+        FrontContact found;
+    };
+    for (const Case& c : {Case{"--stop-dictation", FrontContact::handedOver},
+                          Case{"--toggle-translation", FrontContact::handedOver},
+                          Case{"--start-dictation", FrontContact::silent}}) {
+        SCOPED_TRACE(c.command);
+        ScriptedPeer busy(socketPath, hello, "{\"ok\":true}\n", true, 5 * timeout);
+        const auto contact =
+            CommandFront::handOver(socketPath.toStdString(), launch, {c.command}, 12345, timeout);
+        EXPECT_EQ(contact.found, c.found);
+        if (c.found != FrontContact::handedOver) continue;
+        ASSERT_EQ(busy.requests().size(), 1);
+        EXPECT_EQ(QJsonDocument::fromJson(busy.requests().first()).object(),
+                  (QJsonObject{{"args", QJsonArray{c.command}}, {"issuedAt", 12345}}));
+    }
+    auto ending = std::make_unique<ScriptedPeer>(socketPath, hello, "", false);
+    std::thread end([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * timeout));
+        ending.reset();
+    });
+    const auto contact = CommandFront::handOver(socketPath.toStdString(), launch,
+                                                {"--stop-dictation"}, 12345, timeout);
+    end.join();
+    EXPECT_EQ(contact.found, FrontContact::none);
+}
+
 // A copy found silent by the front is not waited for again, and a launch
 // of commands ends there: no second copy, nothing ended.
 TEST_F(SingleInstanceTest, SilentCopyFoundByTheFrontIsNotAskedAgain) {
@@ -814,11 +860,11 @@ TEST_F(SingleInstanceTest, SilentCopyFoundByTheFrontIsNotAskedAgain) {
     const auto front = CommandFront::handOver(socketPath.toStdString(),
                                               {100, self.installation.toStdString(),
                                                self.version.toStdString()},
-                                              {"--stop-dictation"}, 300);
+                                              {"--start-dictation"}, 0, 300);
     ASSERT_EQ(front.found, HandOver::FrontContact::silent);
     SingleInstance launch(socketPath, self, processes, clock, nullptr, 300);
     EXPECT_EQ(launch.carryOnFrom(front.found, std::nullopt), std::nullopt);
-    EXPECT_EQ(launch.start({"--stop-dictation"}), SingleInstance::Outcome::refused);
+    EXPECT_EQ(launch.start({"--start-dictation"}), SingleInstance::Outcome::refused);
     EXPECT_FALSE(launch.isListening());
     EXPECT_TRUE(processes.calls.isEmpty());
 }
@@ -949,3 +995,73 @@ TEST(LaunchFront, ReadsALineAsQtDoes) {
 }
 
 }  // namespace
+
+// What a launch comes to once the contact with the running copy is made:
+// every finding, for a command and for a plain launch, with and without a
+// display. A refusal goes on to the application, which logs it.
+TEST(LaunchDecision, SettlesWhatTheContactFound) {
+    using HandOver::FrontContact;
+    using Launch::Outcome;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                     ? std::optional(qgetenv(name))
+                                     : std::nullopt);
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    });
+    qunsetenv("QT_QPA_PLATFORM");
+    const std::string noSession =
+        "Ormil: there is no graphical session to run in (neither DISPLAY nor WAYLAND_DISPLAY is "
+        "set)\n";
+    struct Case {
+        FrontContact found;
+        std::vector<std::string> arguments;
+        bool display;
+        Outcome outcome;
+        int status;
+        std::string err;
+    };
+    const std::vector<std::string> stop{"--stop-dictation"}, toggle{"--toggle-dictation"},
+        plain{};
+    const Case cases[] = {
+        {FrontContact::handedOver, stop, true, Outcome::handedOver, 0, ""},
+        {FrontContact::handedOver, stop, false, Outcome::handedOver, 0, ""},
+        {FrontContact::none, stop, false, Outcome::answered, 0,
+         "Ormil: not running, nothing to stop (--stop-dictation)\n"},
+        {FrontContact::silent, toggle, true, Outcome::answered, 1,
+         "Ormil: the running copy did not answer within 3 s; --toggle-dictation was not carried "
+         "out\n"},
+        {FrontContact::none, toggle, true, Outcome::primary, 0, ""},
+        {FrontContact::none, toggle, false, Outcome::answered, 1, noSession},
+        {FrontContact::otherInstallation, toggle, true, Outcome::primary, 0, ""},
+        {FrontContact::refused, toggle, false, Outcome::primary, 0, ""},
+        {FrontContact::notTried, plain, true, Outcome::primary, 0, ""},
+        {FrontContact::notTried, plain, false, Outcome::answered, 1, noSession},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.found));
+        SCOPED_TRACE(c.arguments.empty() ? "plain" : c.arguments[0]);
+        SCOPED_TRACE(c.display ? "display" : "no display");
+        if (c.display) {
+            qputenv("DISPLAY", ":9");
+        } else {
+            qunsetenv("DISPLAY");
+            qunsetenv("WAYLAND_DISPLAY");
+        }
+        const Launch::Decision d =
+            Launch::settle(c.found, c.arguments, [] { return std::string("en"); });
+        EXPECT_EQ(d.outcome, c.outcome);
+        EXPECT_EQ(d.found, c.found);
+        if (c.outcome == Outcome::answered) {
+            EXPECT_EQ(d.answer.status, c.status);
+            EXPECT_EQ(d.answer.err, c.err);
+            EXPECT_EQ(d.answer.out, "");
+        }
+    }
+}

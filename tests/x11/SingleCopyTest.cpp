@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <iostream>
 
 #include "AppProcessTest.h"
+#include "audio/OggOpusTestKit.h"
 #include "support/DevService.h"
 #include "support/VirtualMic.h"
 // X11 headers (through AppInput.h) last: their macros clash with Qt and gtest.
@@ -21,14 +24,19 @@ namespace {
 
 const QString kScripted = QStringLiteral("Words of the one dictation");
 
-// How many processes run this build's executable.
+// How many processes this test started run this build's executable: those
+// with this test's HOME, whatever copies the user or other tests run beside.
 int runningCopies() {
     const QString exe = QFileInfo(QStringLiteral(ORMIL_BINARY_PATH)).canonicalFilePath();
+    const QByteArray home = "HOME=" + qgetenv("HOME");
     int count = 0;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
         if (pid.toLongLong() <= 0) continue;
         const QString target = QFile::symLinkTarget("/proc/" + pid + "/exe");
-        if (target == exe) ++count;
+        if (target != exe) continue;
+        QFile environ("/proc/" + pid + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(home))
+            ++count;
     }
     return count;
 }
@@ -50,11 +58,16 @@ struct FrontRun {
 };
 
 // Runs the executable as a desktop's key binding or a terminal does, and
-// waits for it to end (this test's event loop running meanwhile).
-FrontRun runFront(const QStringList& args) {
+// waits for it to end (this test's event loop running meanwhile). Without
+// `display`, as from a console or a remote shell: no display of any kind.
+FrontRun runFront(const QStringList& args, bool display = true) {
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORMIL_DEBUG_LOG"), apptest::logPath());
+    if (!display) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+    }
     p.setProcessEnvironment(environment);
     p.start(QStringLiteral(ORMIL_BINARY_PATH), args);
     FrontRun run;
@@ -79,7 +92,11 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
         int status;
         QString out;  // the start of stdout
         QString err;  // all of stderr
+        bool display = true;
     };
+    const QString noSession = QStringLiteral(
+        "Ormil: there is no graphical session to run in (neither DISPLAY nor WAYLAND_DISPLAY "
+        "is set)\n");
     const Case cases[] = {
         {{"--help"}, 0, usageStart, ""},
         {{"-h"}, 0, usageStart, ""},
@@ -96,10 +113,22 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
         {{"--stop-dictation"}, 0, "", "Ormil: not running, nothing to stop (--stop-dictation)\n"},
         {{"--stop-translation"}, 0, "",
          "Ormil: not running, nothing to stop (--stop-translation)\n"},
+        // Without a display: what needs no window is answered as anywhere,
+        // and what would start Ormil says why it cannot.
+        {{}, 1, "", noSession, false},
+        {{"--start-dictation"}, 1, "", noSession, false},
+        {{"ormil://auth?token=t"}, 1, "", noSession, false},
+        {{"--help"}, 0, usageStart, "", false},
+        {{"--version"}, 0, version, "", false},
+        {{"--stop-dictaton"}, 2, "",
+         "Ormil: unknown option --stop-dictaton (ormil --help lists the commands)\n", false},
+        {{"--stop-dictation"}, 0, "", "Ormil: not running, nothing to stop (--stop-dictation)\n",
+         false},
     };
     for (const Case& c : cases) {
-        const std::string label = c.args.join(' ').toStdString();
-        const FrontRun run = runFront(c.args);
+        const std::string label =
+            c.args.join(' ').toStdString() + (c.display ? "" : " (no display)");
+        const FrontRun run = runFront(c.args, c.display);
         ASSERT_TRUE(run.ended) << label;
         EXPECT_EQ(run.status, c.status) << label;
         EXPECT_EQ(run.out.left(c.out.size()), c.out) << label;
@@ -121,6 +150,11 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
     EXPECT_EQ(runFront({"--stop-dictaton"}).err,
               "Ormil: невідомий параметр --stop-dictaton (список команд: ormil --help)\n");
     EXPECT_TRUE(runFront({"-h"}).out.startsWith("Використання: ormil"));
+    const FrontRun withoutDisplay = runFront({}, false);
+    EXPECT_EQ(withoutDisplay.status, 1);
+    EXPECT_EQ(withoutDisplay.err,
+              "Ormil: немає графічного сеансу, у якому можна працювати (не задано ні DISPLAY, "
+              "ні WAYLAND_DISPLAY)\n");
 }
 
 class StoppedCopy : public ::testing::Test {
@@ -137,10 +171,12 @@ protected:
     std::unique_ptr<QProcess> app, later;
 };
 
-// A copy stopped mid-dictation: every command of the key gives up in bounded
-// time without becoming a copy, and once the copy runs again its dictation
-// is sent and pasted once.
-TEST_F(StoppedCopy, CommandsGiveUpAndTheDictationGoesOutOnce) {
+// A copy stopped mid-dictation (SIGSTOP, as a copy whose main thread is busy
+// for seconds looks from outside): a start gives up in bounded time without
+// becoming a copy; a stop waits for the copy, reaches it once it runs again
+// and ends the recording at the moment it was issued, so that what the
+// microphone heard after it is not sent; the dictation is pasted once.
+TEST_F(StoppedCopy, AStopWaitsForTheCopyAndEndsTheRecordingAtItsMoment) {
     DevService service;
     ASSERT_NO_FATAL_FAILURE(apptest::launchSignedIn(service, "stopped@ormil.test", app));
     ASSERT_TRUE(testsupport::waitUntil(
@@ -155,29 +191,64 @@ TEST_F(StoppedCopy, CommandsGiveUpAndTheDictationGoesOutOnce) {
     service.queue("/transcribe", apptest::transcript(kScripted));
 
     const pid_t running = pid_t(app->processId());
+    QElapsedTimer sinceStart;
+    double stopIssuedAt = 0, stoppedFor = 0;
+    QProcess stop;
     apptest::dictateWith(
-        [] { apptest::handOver("--start-dictation"); },
+        [&] {
+            sinceStart.start();
+            apptest::handOver("--start-dictation");
+        },
         [&] {
             ASSERT_EQ(::kill(running, SIGSTOP), 0);
-            for (int press = 0; press < 3; ++press) {
-                const FrontRun run = runFront({"--stop-dictation"});
-                ASSERT_TRUE(run.ended) << press;
-                EXPECT_EQ(run.status, 1) << press;
-                EXPECT_EQ(run.err,
-                          "Ormil: the running copy did not answer within 3 s; --stop-dictation "
-                          "was not carried out\n")
-                    << press;
-                EXPECT_EQ(runningCopies(), 1) << press;
-            }
+            QElapsedTimer startWaited;
+            startWaited.start();
+            const FrontRun start = runFront({"--start-dictation"});
+            std::cout << "measured: a start gave up on the stopped copy after "
+                      << startWaited.elapsed() << " ms\n";
+            ASSERT_TRUE(start.ended);
+            EXPECT_EQ(start.status, 1);
+            EXPECT_EQ(start.err,
+                      "Ormil: the running copy did not answer within 3 s; --start-dictation "
+                      "was not carried out\n");
+            EXPECT_EQ(runningCopies(), 1);
+
+            stopIssuedAt = sinceStart.elapsed() / 1000.0;
+            stop.start(QStringLiteral(ORMIL_BINARY_PATH), {"--stop-dictation"});
+            ASSERT_TRUE(stop.waitForStarted());
+            // The user goes on speaking after the release; the copy stays
+            // stopped all along, and the stop waits for it meanwhile.
+            QElapsedTimer frozen;
+            frozen.start();
+            VirtualMic::play(VirtualMic::speech("these words come after the key was let go, "
+                                                "and they must never be pasted anywhere"));
+            EXPECT_EQ(stop.state(), QProcess::Running) << "the stop gave up on a live copy";
+            stoppedFor = frozen.elapsed() / 1000.0;
             ASSERT_EQ(::kill(running, SIGCONT), 0);
-            apptest::handOver("--stop-dictation");
         },
         VirtualMic::speech("testing one two three") + VirtualMic::silence(0.5));
+    QElapsedTimer sinceResumed;
+    sinceResumed.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stop.state() == QProcess::NotRunning; }, 30000));
+    std::cout << "measured: the stop ended " << sinceResumed.elapsed()
+              << " ms after the copy ran again\n";
+    EXPECT_EQ(stop.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stop.exitCode(), 0);
+    EXPECT_EQ(stop.readAllStandardError(), "");
 
     EXPECT_TRUE(testsupport::waitUntil([&] { return target.text() == kScripted + " "; }, 30000))
         << target.text().toStdString() << "\nthe application's log ends:\n"
         << apptest::logText().right(4000).toStdString();
-    EXPECT_EQ(service.requests("/transcribe").size(), 1);
+    const auto uploads = service.requests("/transcribe");
+    ASSERT_EQ(uploads.size(), 1);
+    const oggkit::Decoded audio = oggkit::decode(uploads.first().formFile("audio"));
+    ASSERT_EQ(audio.error, 0);
+    const double sent = double(audio.declared) / 48000.0;
+    std::cout << "measured: stop issued " << stopIssuedAt << " s after the start, copy stopped for "
+              << stoppedFor << " s after it, " << sent << " s of audio sent\n";
+    // What was recorded up to the stop, never the speech of the seconds after.
+    EXPECT_LT(sent, stopIssuedAt + 1.0) << apptest::logText().right(4000).toStdString();
+    EXPECT_GT(stoppedFor, 4.0);
     EXPECT_EQ(runningCopies(), 1);
     EXPECT_EQ(apptest::runningPid(), app->processId());
     EXPECT_EQ(target.text(), kScripted + " ");

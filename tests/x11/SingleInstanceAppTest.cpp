@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QScopeGuard>
+#include <chrono>
 #include <cstring>
 
 #include "AppProcessTest.h"
@@ -112,7 +114,14 @@ TEST(SingleInstanceApp, CommandLaunchLoadsNoQt) {
         ASSERT_GT(n, 0);
         request.append(chunk, n);
     }
-    EXPECT_EQ(request, "{\"args\":[\"--stop-dictation\"]}\n");
+    // The command, and the moment the launch issued it on the steady clock.
+    const QJsonObject sent = QJsonDocument::fromJson(request).object();
+    EXPECT_EQ(sent.value("args").toArray(), QJsonArray{"--stop-dictation"});
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    EXPECT_LE(sent.value("issuedAt").toInteger(), now);
+    EXPECT_GT(sent.value("issuedAt").toInteger(), now - 60000);
 
     const QString maps =
         QString::fromUtf8(testsupport::readFile(QString("/proc/%1/maps").arg(command->processId())));

@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,22 +102,12 @@ bool socketAddress(const QString& path, sockaddr_un* address) {
     return true;
 }
 
-// The next line from the link as a JSON object; nothing when it is not one,
-// is too long or does not come in time.
-std::optional<QJsonObject> readObject(HandOverLink& link, int timeoutMs) {
-    const auto line = link.readLine(timeoutMs);
-    if (!line) return std::nullopt;
-    const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(*line));
-    if (!doc.isObject()) return std::nullopt;
-    return doc.object();
-}
-
 // The running copy's side of one connection: it says who it is at once and
 // takes one line of arguments. Never blocks the main thread: a peer that does
 // not read its small answers at once is dropped.
 class Caller : public QObject {
 public:
-    using Handler = std::function<void(const QStringList&)>;
+    using Handler = std::function<void(const QStringList&, std::optional<double> issuedAt)>;
     Caller(int fd, const QByteArray& hello, Handler onArguments, QObject* parent)
         : QObject(parent), m_fd(fd), m_onArguments(std::move(onArguments)) {
         if (!send(hello)) {
@@ -170,9 +158,13 @@ private:
         for (const auto& v : args.toArray()) {
             if (v.isString()) list << v.toString();
         }
+        // In seconds of the steady clock, as Clock::system() counts them.
+        const QJsonValue at = doc.object().value(key(HandOver::issuedAtKey));
+        const std::optional<double> issuedAt =
+            at.isDouble() ? std::optional(at.toDouble() / 1000.0) : std::nullopt;
         send(jsonLine({{key(HandOver::okKey), true}}));
         finish();
-        m_onArguments(list);
+        m_onArguments(list, issuedAt);
     }
     void refuse(const QString& reason) {
         debugLog(QStringLiteral("[App] Hand-over refused: ") + reason);
@@ -239,19 +231,14 @@ QString SingleInstance::defaultSocketPath() {
 
 QString SingleInstance::socketPathIn(const QString& runtimeDir, const QString& tempDir,
                                      const QString& fallbackDir) {
-    // One socket per user and home folder. The runtime folder is the user's
-    // own; in a shared temporary folder another user could take any name
-    // first, so there the socket lives in a folder only this user may enter.
-    const QByteArray home = QDir::homePath().toUtf8();
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(HandOver::hashLength));
-    const QString name = key(HandOver::socketPrefix) + QString::number(::getuid()) +
-                         QLatin1Char('-') + hash;
-    // Unix socket paths hold at most 107 bytes.
-    const QString inRuntime = runtimeDir + QLatin1Char('/') + name + key(HandOver::runtimeSuffix);
-    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir() &&
-        inRuntime.toUtf8().size() < HandOver::runtimePathLimit)
-        return inRuntime;
+    // The runtime folder is the user's own; in a shared temporary folder
+    // another user could take any name first, so there the socket lives in a
+    // folder only this user may enter.
+    const QString name =
+        QString::fromStdString(CommandFront::socketName(QDir::homePath().toStdString()));
+    if (const auto inRuntime = CommandFront::socketInRuntimeFolder(
+            QFile::encodeName(runtimeDir).toStdString(), name.toStdString()))
+        return QFile::decodeName(QByteArray::fromStdString(*inRuntime));
     const QString folder = tempDir + QLatin1Char('/') + name;
     const std::optional<QString> why = whyNotPrivate(folder);
     if (!why) return folder + key(HandOver::fileInPrivateFolder);
@@ -263,14 +250,11 @@ QString SingleInstance::socketPathIn(const QString& runtimeDir, const QString& t
 }
 
 SingleInstance::Identity SingleInstance::currentIdentity(const QString& version) {
+    // As the launch front names it, also before the application object
+    // exists (a command handed over early).
     Identity id;
     id.pid = qint64(::getpid());
-    // The same path as the application's file path, also before the
-    // application object exists (a command handed over early).
-    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                     : QStringLiteral("/proc/self/exe");
-    const QString canonical = QFileInfo(exe).canonicalFilePath();
-    id.installation = canonical.isEmpty() ? exe : canonical;
+    id.installation = QFile::decodeName(QByteArray::fromStdString(CommandFront::executablePath()));
     id.version = version;
     return id;
 }
@@ -296,14 +280,15 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
                             HandOver::startWaitMs);
     // Another copy's turn comes once this launch knows what it is.
     auto release = qScopeGuard([this] { m_startLock.release(); });
-    const Contact contact =
-        m_foundSilent ? Contact::silent : contactRunning(arguments, true, m_answerTimeout);
+    using HandOver::FrontContact;
+    const FrontContact contact =
+        m_foundSilent ? FrontContact::silent : contactRunning(arguments, true, m_answerTimeout);
     switch (contact) {
-        case Contact::handedOver:
+        case FrontContact::handedOver:
             return Outcome::handedOver;
-        case Contact::refused:
+        case FrontContact::refused:
             return Outcome::refused;
-        case Contact::silent: {
+        case FrontContact::silent: {
             // A key binding's command must not leave a second copy behind,
             // nor end the first one: it is dropped.
             std::vector<std::string> plain;
@@ -316,9 +301,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
             endSilent();
             break;
         }
-        case Contact::none:
-        case Contact::endedOther:
-        case Contact::otherInstallation:
+        default:
             break;
     }
     listen();
@@ -334,27 +317,19 @@ std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(
     using HandOver::FrontContact;
     // As long as the front waits: a key press is not kept waiting longer
     // here.
-    switch (contactRunning(arguments, false,
-                           std::min(m_answerTimeout, HandOver::commandAnswerTimeoutMs))) {
-        case Contact::handedOver:
-            m_earlyContact = FrontContact::handedOver;
+    m_earlyContact = contactRunning(arguments, false,
+                                    std::min(m_answerTimeout, HandOver::commandAnswerTimeoutMs));
+    switch (m_earlyContact) {
+        case FrontContact::handedOver:
             return Outcome::handedOver;
-        case Contact::refused:
-            m_earlyContact = FrontContact::refused;
+        case FrontContact::refused:
             return Outcome::refused;
-        case Contact::silent:
-            m_earlyContact = FrontContact::silent;
+        case FrontContact::silent:
             m_foundSilent = true;
             return std::nullopt;
-        case Contact::otherInstallation:
-            m_earlyContact = FrontContact::otherInstallation;
-            return std::nullopt;
-        case Contact::none:
-        case Contact::endedOther:
-            m_earlyContact = FrontContact::none;
+        default:
             return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
@@ -382,49 +357,50 @@ std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
     return std::nullopt;
 }
 
-SingleInstance::Contact SingleInstance::contactRunning(const QStringList& arguments,
-                                                       bool endOtherInstallation, int timeoutMs) {
-    HandOverLink socket;
-    if (!socket.connectTo(QFile::encodeName(m_socketPath).toStdString(), timeoutMs))
-        return Contact::none;
-    const auto hello = readObject(socket, timeoutMs);
-    if (!hello) {
-        note(silentLine());
-        // Who listens is known without a word from it.
-        m_silentPid = m_processes.peerOfSameUser(socket.fd());
-        return Contact::silent;
+HandOver::FrontContact SingleInstance::contactRunning(const QStringList& arguments,
+                                                      bool endOtherInstallation, int timeoutMs) {
+    using HandOver::FrontContact;
+    std::vector<std::string> plain;
+    for (const QString& a : arguments) plain.push_back(a.toStdString());
+    const CommandFront::Peers peers{
+        [this](int fd) -> std::optional<long long> {
+            const auto pid = m_processes.peerOfSameUser(fd);
+            return pid ? std::optional<long long>(*pid) : std::nullopt;
+        },
+        [this](long long pid) {
+            return !m_processes.isTerminated(pid) && m_processes.runsThisProgram(pid);
+        }};
+    const CommandFront::Contact contact = CommandFront::handOver(
+        QFile::encodeName(m_socketPath).toStdString(),
+        {m_processes.ownPid(), m_self.installation.toStdString(), m_self.version.toStdString()},
+        plain, CommandFront::steadyNowMs(), timeoutMs, peers);
+    switch (contact.found) {
+        case FrontContact::refused:
+            note(refusalLine(contact.refusal
+                                 ? std::optional(QString::fromStdString(*contact.refusal))
+                                 : std::nullopt));
+            break;
+        case FrontContact::silent:
+            note(silentLine());
+            // Who listens is known without a word from it.
+            m_silentPid = contact.pid > 0 ? std::optional<qint64>(contact.pid) : std::nullopt;
+            break;
+        case FrontContact::impostor:
+            // Neither trusted nor ended: as if nobody listened.
+            note(impostorLine());
+            return FrontContact::none;
+        case FrontContact::otherInstallation:
+            // Ending it is the start's to do: the launch that ends it must
+            // become the running copy itself.
+            if (!endOtherInstallation) break;
+            endOther(contact.pid);
+            return FrontContact::none;
+        case FrontContact::handedOver:
+        case FrontContact::notTried:
+        case FrontContact::none:
+            break;
     }
-    const qint64 pid = hello->value(key(HandOver::pidKey)).toInteger();
-    const QString installation = hello->value(key(HandOver::installationKey)).toString();
-    const QString version = hello->value(key(HandOver::versionKey)).toString();
-    if (pid <= 0 || pid == m_processes.ownPid()) return Contact::none;
-    // Only a process of this user that names itself truthfully is ended
-    // or trusted with the arguments.
-    const auto peer = m_processes.peerOfSameUser(socket.fd());
-    if (!peer || *peer != pid) {
-        note(impostorLine());
-        return Contact::none;
-    }
-
-    if (installation == m_self.installation && version == m_self.version) {
-        // The running copy answered: it is alive, and stays whatever it says
-        // to the arguments. Its answer is read even when it stopped taking
-        // them half-way: a refusal waits on the socket.
-        socket.write(
-            jsonLine({{key(HandOver::argsKey), QJsonArray::fromStringList(arguments)}}).toStdString(),
-            timeoutMs);
-        const auto answer = readObject(socket, timeoutMs);
-        if (answer && answer->value(key(HandOver::okKey)).toBool(true)) return Contact::handedOver;
-        note(refusalLine(answer ? std::optional(answer->value(key(HandOver::errorKey)).toString())
-                                : std::nullopt));
-        return Contact::refused;
-    }
-    // Ending it is the start's to do: the launch that ends it must become the
-    // running copy itself.
-    if (!endOtherInstallation) return Contact::otherInstallation;
-    socket.close();
-    endOther(pid);
-    return Contact::endedOther;
+    return contact.found;
 }
 
 void SingleInstance::endOther(qint64 pid) {
@@ -534,6 +510,10 @@ void SingleInstance::onNewConnection() {
             return;  // nothing more waiting (EAGAIN), or out of descriptors for now
         }
         new Caller(
-            fd, hello, [this](const QStringList& list) { emit argumentsReceived(list); }, this);
+            fd, hello,
+            [this](const QStringList& list, std::optional<double> issuedAt) {
+                emit argumentsReceived(list, issuedAt);
+            },
+            this);
     }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "launch/HandOverProtocol.h"
+#include "launch/LaunchDecision.h"
 #include "launch/StartLock.h"
 #include "platform/Clock.h"
 
@@ -51,10 +52,11 @@ public:
         QString installation;  // canonical path of the executable
         QString version;
     };
+    // The launch's outcome (primary: this launch becomes the running copy).
     // handedOver: the running copy took the arguments; refused: it answered
     // but did not take them (too long, not understood). In both this launch
     // exits and the running copy goes on.
-    enum class Outcome { primary, handedOver, refused };
+    using Outcome = Launch::Outcome;
 
     // How long a copy asked to quit may take to finish its running work and
     // write what it holds before it is ended by force; a copy that ends
@@ -102,11 +104,12 @@ public:
     // it hands the command over before the application object, its windows
     // and services are made, and exits (handedOver, or refused as start()
     // has it). Nothing when no copy of this installation answered (none runs,
-    // another installation's or version's, an impostor, no answer within
-    // HandOver::commandAnswerTimeoutMs): earlyContact() tells which, and the
-    // launch then either settles without a copy (CommandFront::
-    // settleWithoutCopy) or starts as usual and start() does the rest,
-    // without waiting again for a copy that this contact found silent.
+    // another installation's or version's, an impostor, a start with no
+    // answer within HandOver::commandAnswerTimeoutMs; a stop or a toggle
+    // waits while the copy lives): earlyContact() tells which, and the
+    // launch then either settles without a copy (Launch::settle) or starts
+    // as usual and start() does the rest, without waiting again for a copy
+    // that this contact found silent.
     std::optional<Outcome> handOverBeforeStart(const QStringList& arguments);
     // The same when the launch front (bin/ormil) made that contact already:
     // what it found is reported as this contact would have, and a copy found
@@ -125,12 +128,16 @@ public:
 
 signals:
     // Another launch of this installation handed its arguments over (empty
-    // for a plain launch: the user asked for the app again).
-    void argumentsReceived(const QStringList& arguments);
+    // for a plain launch: the user asked for the app again). `issuedAt`:
+    // when that launch started, on the steady clock in seconds (the
+    // timeline of Clock::system()), when it said.
+    void argumentsReceived(const QStringList& arguments, std::optional<double> issuedAt);
 
 private:
-    enum class Contact { none, handedOver, refused, endedOther, otherInstallation, silent };
-    Contact contactRunning(const QStringList& arguments, bool endOtherInstallation, int timeoutMs);
+    // What the contact found; a copy of another installation that it ended
+    // (endOtherInstallation) counts as none.
+    HandOver::FrontContact contactRunning(const QStringList& arguments, bool endOtherInstallation,
+                                          int timeoutMs);
     void endOther(qint64 pid);
     void endSilent();
     void endCopy(qint64 pid);
