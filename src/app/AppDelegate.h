@@ -89,6 +89,11 @@ public:
     // the launch logged of the copy it found before the log was emptied.
     void applicationDidFinishLaunching(const QStringList& arguments = {},
                                        const QStringList& launchNotes = {});
+    // Empties the debug log and writes the launch's first lines. The launch
+    // calls it before it makes any service, so that what they log on their
+    // making (the stored tokens' reads) stays; a launch sequence run without
+    // it does it itself.
+    static void startLaunchLog(const QStringList& launchNotes);
     // The user asked for the running application again (a plain second
     // launch). Always true.
     bool applicationShouldHandleReopen();
