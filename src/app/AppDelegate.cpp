@@ -21,9 +21,6 @@
 namespace {
 
 AppDelegate* g_shared = nullptr;
-// The process's launch emptied the log and wrote its first lines before it
-// made its services (startLaunchLog).
-bool g_launchLogStarted = false;
 
 bool oneOf(const QString& code, std::initializer_list<const char*> codes) {
     for (const char* c : codes) {
@@ -65,7 +62,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments,
     // before the application was set up.
     g_shared = this;
     migrateTone();
-    if (!g_launchLogStarted) startLaunchLog(launchNotes);
+    if (!m_c.launchLogStarted) startLaunchLog(launchNotes);
     // Earlier editors kept the saved prompts as text, which the account's
     // settings synchronisation never read.
     SavedPrompts::convertStoredText(*m_c.settings);
@@ -113,7 +110,6 @@ void AppDelegate::startLaunchLog(const QStringList& launchNotes) {
     DebugLog::truncate();
     debugLog(QStringLiteral("[App] Ormil launching..."));
     for (const QString& line : launchNotes) debugLog(line);
-    g_launchLogStarted = true;
 }
 
 void AppDelegate::migrateTone() {
