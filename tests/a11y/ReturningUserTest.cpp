@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -219,17 +220,43 @@ TEST_F(ReturningUser, APushCutShortIsNotSentIntoTheNextAccount) {
         {"entries", QJsonArray{QJsonObject{{"trigger", "bee"}, {"replacement", "B's word"}}}}};
     putOnService(service, b.access, "/sync/settings", bSettings);
     putOnService(service, b.access, "/sync/dictionary", bDictionary);
-    // A's pushes of the settings and the dictionary were cut short by the
-    // last quit; this launch sends them again, and they are still on their
-    // way when A signs out.
+    // A signed in on this computer, with a push of the dictionary that an
+    // earlier quit cut short.
     QJsonObject earlier = tokenCopies(a);
     earlier.insert("soundVolume", 0.9);
     earlier.insert("recognitionLanguage", "ru");
     earlier.insert("toneStyle", "casual");
-    earlier.insert("syncPushesPending", QJsonArray{"/sync/settings", "/sync/dictionary"});
+    earlier.insert("syncPushesPending", QJsonArray{"/sync/dictionary"});
     storeEarlierRun(earlier);
+
+    // A's run: the launch sends that push again, leaving the Settings page
+    // pushes the settings, and the service is slow to take either: the
+    // quit cuts both short.
+    DevService::Answer slow;
+    slow.method = "PUT";
+    slow.delayMs = 60000;
+    service.queue("/sync/settings", slow);
+    service.queue("/sync/dictionary", slow);
+    {
+        auto first = apptest::launch();
+        ASSERT_TRUE(first->waitForStarted());
+        MainWindowReader window(*reader, first->processId());
+        ASSERT_TRUE(window.click(kListItem, QStringLiteral("Settings"))) << window.tree();
+        ASSERT_TRUE(window.click(kListItem, QStringLiteral("Account"))) << window.tree();
+        ASSERT_TRUE(waitUntil([&] { return service.inFlight() == 2; }, 30000))
+            << apptest::logText().right(4000).toStdString();
+        apptest::stop(*first);
+    }
+    const QJsonObject left =
+        QJsonDocument::fromJson(testsupport::readFile(SettingsStore::defaultFilePath())).object();
+    ASSERT_EQ(left.value("syncPushesPending").toArray().size(), 2)
+        << QJsonDocument(left).toJson().toStdString();
+
+    // The next launch sends both again, and they are still on their way when
+    // A signs out.
     service.hold("/sync/settings");
     service.hold("/sync/dictionary");
+    QFile::remove(apptest::logPath());
     auto app = apptest::launch();
     ASSERT_TRUE(app->waitForStarted());
     MainWindowReader window(*reader, app->processId());
