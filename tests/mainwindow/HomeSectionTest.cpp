@@ -43,6 +43,7 @@ TEST_F(HomePage, WhatTheServiceHasNotToldIsShownAsUnknown) {
     EXPECT_EQ(page->wordsUsedValue()->text(), "—");
     EXPECT_EQ(page->wordsLimitValue()->text(), "—");
     EXPECT_EQ(page->planValue()->text(), "—");
+    testsupport::saveScreenshot(page.get(), "home-account-not-known-yet");
     appState.updateUsageStats(12, 3000);
     EXPECT_EQ(page->wordsUsedValue()->text(), "12");
     EXPECT_EQ(page->wordsLimitValue()->text(), "3000");
