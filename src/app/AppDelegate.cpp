@@ -62,9 +62,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments,
     // before the application was set up.
     g_shared = this;
     migrateTone();
-    DebugLog::truncate();
-    debugLog(QStringLiteral("[App] Ormil launching..."));
-    for (const QString& line : launchNotes) debugLog(line);
+    if (!m_c.launchLogStarted) startLaunchLog(launchNotes);
     // Earlier editors kept the saved prompts as text, which the account's
     // settings synchronisation never read.
     SavedPrompts::convertStoredText(*m_c.settings);
@@ -106,6 +104,12 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments,
         return;
     }
     showStartupWindowIfNeeded();
+}
+
+void AppDelegate::startLaunchLog(const QStringList& launchNotes) {
+    DebugLog::truncate();
+    debugLog(QStringLiteral("[App] Ormil launching..."));
+    for (const QString& line : launchNotes) debugLog(line);
 }
 
 void AppDelegate::migrateTone() {

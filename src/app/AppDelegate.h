@@ -28,6 +28,10 @@ public:
     // What the launch sequence starts and calls. Anything left empty is
     // skipped (windows and services that this build does not have yet).
     struct Collaborators {
+        // The launch emptied the log and wrote its first lines
+        // (startLaunchLog) before it made the services; else the launch
+        // sequence does it.
+        bool launchLogStarted = false;
         SettingsStore* settings = nullptr;
         Notifier* notifier = nullptr;
         NotificationCenter* notifications = nullptr;
@@ -89,6 +93,11 @@ public:
     // the launch logged of the copy it found before the log was emptied.
     void applicationDidFinishLaunching(const QStringList& arguments = {},
                                        const QStringList& launchNotes = {});
+    // Empties the debug log and writes the launch's first lines. The launch
+    // calls it before it makes any service, so that what they log on their
+    // making (the stored tokens' reads) stays; a launch sequence run without
+    // it does it itself (Collaborators::launchLogStarted).
+    static void startLaunchLog(const QStringList& launchNotes);
     // The user asked for the running application again (a plain second
     // launch). Always true.
     bool applicationShouldHandleReopen();

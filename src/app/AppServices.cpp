@@ -72,6 +72,7 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
             [](const QString& program) { return QProcess::startDetached(program, {}); }))
         return 0;
 
+    AppDelegate::startLaunchLog(instance.launchNotes());
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, [](int signal) {
         debugLog(QStringLiteral("[App] ") + TerminationSignals::name(signal) +

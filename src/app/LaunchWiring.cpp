@@ -194,6 +194,7 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
                                                const SessionEnvironment& session,
                                                const SessionBackends& backends) {
     AppDelegate::Collaborators c;
+    c.launchLogStarted = true;
     c.settings = &SettingsStore::shared();
     c.notifier = &Notifier::shared();
     c.notifications = &NotificationCenter::shared();

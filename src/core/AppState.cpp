@@ -52,4 +52,5 @@ void AppState::loadAuthState() {
 void AppState::updateUsageStats(int wordsUsed, int wordsLimit) {
     setWordsUsed(wordsUsed);
     setWordsLimit(wordsLimit);
+    setUsageKnown(true);
 }

@@ -51,6 +51,12 @@ public:
     ORMIL_PUBLISHED(bool, isAdmin, setIsAdmin, false);
     ORMIL_PUBLISHED(int, wordsUsed, setWordsUsed, 0);
     ORMIL_PUBLISHED(int, wordsLimit, setWordsLimit, 2000);
+    // Whether the account's record (e-mail, name, plan) and its usage came
+    // from the service since the sign-in. Until then (a launch while the
+    // service is out of reach) the initial plan and counters are nobody's
+    // and are not shown as the account's.
+    ORMIL_PUBLISHED(bool, accountKnown, setAccountKnown, false);
+    ORMIL_PUBLISHED(bool, usageKnown, setUsageKnown, false);
     ORMIL_PUBLISHED(bool, filesFeatureEnabled, setFilesFeatureEnabled, false);
     ORMIL_PUBLISHED(int, filesMaxSizeMb, setFilesMaxSizeMb, 100);
     ORMIL_PUBLISHED(int, filesDailyMinutesLimit, setFilesDailyMinutesLimit, -1);
@@ -73,6 +79,7 @@ public:
     // store is locked; never sets it to false.
     void loadAuthState();
 
+    // The counters as the service reported them (usageKnown).
     void updateUsageStats(int wordsUsed, int wordsLimit);
     void setRecording(bool recording) { setIsRecording(recording); }
     void setError(const std::optional<QString>& error) { setLastError(error); }

@@ -20,6 +20,11 @@
 #include "ui/Texts.h"
 #include "ui/Typography.h"
 
+namespace {
+// In place of a figure the service has not given yet.
+const QString kUnknown = QStringLiteral("—");
+}  // namespace
+
 AccountSection::Usage AccountSection::usage(qint64 used, qint64 limit) {
     const bool unlimited = limit < 0 || limit > 999999;
     Usage u;
@@ -128,9 +133,15 @@ AccountSection::AccountSection(const MainWindowContext& context, QWidget* parent
     if (AppState* state = m_context.appState) {
         for (auto signal : {&AppState::isAuthenticatedChanged, &AppState::userEmailChanged,
                             &AppState::userNameChanged, &AppState::userPlanChanged,
-                            &AppState::wordsUsedChanged, &AppState::wordsLimitChanged})
+                            &AppState::wordsUsedChanged, &AppState::wordsLimitChanged,
+                            &AppState::accountKnownChanged, &AppState::usageKnownChanged})
             connect(state, signal, this, &AccountSection::refresh);
     }
+}
+
+void AccountSection::appeared() {
+    refresh();
+    m_context.askForAccountIfUnknown();
 }
 
 void AccountSection::refresh() {
@@ -139,12 +150,13 @@ void AccountSection::refresh() {
     m_forms->setCurrentIndex(state->isAuthenticated() ? 0 : 1);
 
     Texts::set(m_name, state->userEmail().isEmpty() ? state->userName() : state->userEmail());
-    Texts::set(m_plan, state->userPlan());
+    // What the service has not told yet is not shown as the account's.
+    Texts::set(m_plan, state->accountKnown() ? state->userPlan() : kUnknown);
     Texts::set(m_usageTitle, L10n::usage());
     Texts::set(m_wordsLabel, L10n::wordsThisWeek());
     const Usage u = usage(state->wordsUsed(), state->wordsLimit());
-    Texts::set(m_count, u.count);
-    m_bar->setVisible(u.showsBar);
+    Texts::set(m_count, state->usageKnown() ? u.count : kUnknown + QStringLiteral(" / ") + kUnknown);
+    m_bar->setVisible(state->usageKnown() && u.showsBar);
     m_bar->setValue(u.barValue);
     QPalette palette = m_bar->palette();
     palette.setColor(QPalette::Highlight, u.overLimit ? Colors::red() : Colors::blue());

@@ -30,6 +30,7 @@ public:
     AccountSection(const MainWindowContext& context, QWidget* parent = nullptr);
 
     void refresh() override;
+    void appeared() override;
 
 private:
     MainWindowContext m_context;

@@ -118,7 +118,8 @@ HomeSection::HomeSection(const MainWindowContext& context, QWidget* parent)
 
     if (AppState* state = m_c.appState) {
         for (auto signal : {&AppState::isAuthenticatedChanged, &AppState::wordsUsedChanged,
-                            &AppState::wordsLimitChanged, &AppState::userPlanChanged})
+                            &AppState::wordsLimitChanged, &AppState::userPlanChanged,
+                            &AppState::accountKnownChanged, &AppState::usageKnownChanged})
             connect(state, signal, this, &HomeSection::refresh);
     }
     refresh();
@@ -180,8 +181,12 @@ void HomeSection::refresh() {
     Texts::set(m_usedTitle, L10n::wordsUsed());
     Texts::set(m_limitTitle, L10n::wordsLimit());
     Texts::set(m_planTitle, L10n::plan());
-    Texts::set(m_usedValue, QString::number(s->wordsUsed()));
-    Texts::set(m_limitValue, s->isUnlimitedWords() ? QStringLiteral("∞")
-                                                  : QString::number(s->wordsLimit()));
-    Texts::set(m_planValue, s->userPlan());
+    // What the service has not told yet is not shown as the account's.
+    const QString unknown = QStringLiteral("—");
+    const bool usageKnown = s->usageKnown();
+    Texts::set(m_usedValue, usageKnown ? QString::number(s->wordsUsed()) : unknown);
+    Texts::set(m_limitValue, !usageKnown            ? unknown
+                             : s->isUnlimitedWords() ? QStringLiteral("∞")
+                                                     : QString::number(s->wordsLimit()));
+    Texts::set(m_planValue, s->accountKnown() ? s->userPlan() : unknown);
 }

@@ -1,14 +1,18 @@
 #include "mainwindow/MainWindowContext.h"
 
+#include <atomic>
+
 #include "core/OverlayControl.h"
 #include "core/WindowOpener.h"
 #include "pipeline/HotkeyService.h"
 #include "platform/Clock.h"
+#include "platform/DebugLog.h"
 #include "platform/MicrophoneList.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/SessionBackends.h"
 #include "platform/SettingsStore.h"
+#include "platform/Threading.h"
 #include "platform/linux/GlobalShortcutsPortal.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/FileTranscriptionService.h"
@@ -17,6 +21,13 @@
 #include "records/SyncService.h"
 #include "records/TextExpansionService.h"
 #include "service/AuthService.h"
+
+void MainWindowContext::askForAccountIfUnknown() const {
+    AppState* state = appState;
+    if (!state || !state->isAuthenticated() || !loadAccount) return;
+    if (state->accountKnown() && state->usageKnown()) return;
+    runAsync(loadAccount);
+}
 
 MainWindowContext MainWindowContext::shared() {
     MainWindowContext c;
@@ -40,6 +51,20 @@ MainWindowContext MainWindowContext::shared() {
         const auto limits = FileTranscriptionService::shared().getLimits();
         if (!limits) return std::nullopt;
         return limits->toAppState();
+    };
+    c.loadAccount = [] {
+        // One asking at a time: the window and the Account page may both ask.
+        static std::atomic<bool> asking{false};
+        if (asking.exchange(true)) return;
+        for (void (AuthService::*load)() : {&AuthService::loadUserInfo, &AuthService::loadUsageStats}) {
+            try {
+                (AuthService::shared().*load)();
+            } catch (const std::exception& error) {
+                debugLog(QStringLiteral("[Auth] Account details still unknown: ") +
+                         describeError(error));
+            }
+        }
+        asking = false;
     };
     c.hotkeys = &HotkeyService::shared();
     c.desktopShortcuts = GlobalShortcutsPortal::current();

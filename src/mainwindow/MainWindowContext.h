@@ -74,6 +74,13 @@ struct MainWindowContext {
     // Asks the service for the file-transcription limits; runs on a worker
     // thread and blocks. Empty: the limits are never fetched.
     std::function<std::optional<FileLimits>()> fetchFileLimits;
+    // Asks the service for the account's record and usage into AppState;
+    // runs on a worker thread and blocks; failures are left unknown.
+    std::function<void()> loadAccount;
+
+    // Signed in with the account's record or usage not known yet (the
+    // launch could not reach the service): asks for them again.
+    void askForAccountIfUnknown() const;
 
     // Every member from the process-wide instances.
     static MainWindowContext shared();

@@ -238,6 +238,7 @@ void MainWindowView::hideEvent(QHideEvent* event) {
 }
 
 void MainWindowView::runStartTask() {
+    m_context.askForAccountIfUnknown();
     AppState* state = m_context.appState;
     if (!state || !state->isAuthenticated() || !m_context.fetchFileLimits) return;
     // The limits belong to the application state, not to this view: they

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/DebugLog.h"
+
 namespace {
 
 QString errnoText(int code) {
@@ -55,9 +57,15 @@ std::set<QByteArray>& writing() {
 }
 
 // The name of a temporary file beside `fileName`, before mkostemp fills in
-// its last six characters.
+// its last six characters. The marker keeps it apart from the names users
+// give their own copies (".settings.json.backup").
 QByteArray temporaryPattern(const QString& fileName) {
-    return QFile::encodeName(QStringLiteral(".") + fileName + QStringLiteral(".XXXXXX"));
+    return QFile::encodeName(QStringLiteral(".") + fileName +
+                             QStringLiteral(".ormil-write-XXXXXX"));
+}
+
+bool moveOver(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Whether `entry` is what mkostemp made of `pattern`: the same up to its
@@ -78,7 +86,30 @@ bool madeFrom(const QByteArray& entry, const QByteArray& pattern) {
 
 namespace SafeFile {
 
-bool replace(const QString& path, const QByteArray& data, mode_t mode, QString* error) {
+QString keptAsidePath(const QString& path) {
+    return path + QStringLiteral(".bad");
+}
+
+bool keepAside(const QString& path, const KeepAside& how, QString* error) {
+    const QString bad = keptAsidePath(path);
+    if (!moveOver(path, bad)) {
+        if (errno == ENOENT) return true;  // nothing to keep; an earlier copy stays
+        if (error)
+            *error = QStringLiteral("cannot keep the unreadable file as %1: %2")
+                         .arg(bad, errnoText(errno));
+        return false;
+    }
+    for (const QString& suffix : how.companions) {
+        if (!moveOver(path + suffix, bad + suffix) && errno == ENOENT)
+            ::unlink(QFile::encodeName(bad + suffix).constData());
+    }
+    debugLog(how.logLine.arg(bad));
+    return true;
+}
+
+bool replace(const QString& path, const QByteArray& data, mode_t mode, QString* error,
+             const std::optional<KeepAside>& keepFirst) {
+    if (keepFirst && !keepAside(path, *keepFirst, error)) return false;
     const QString target = finalPath(path);
     const QFileInfo info(target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());

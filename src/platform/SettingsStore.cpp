@@ -12,9 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "platform/DebugLog.h"
@@ -90,24 +87,14 @@ bool SettingsStore::writeFile(const QJsonObject& values, QString* error) {
         std::lock_guard lock(m_mutex);
         keepBad = m_keepBadFile;
     }
-    if (keepBad) {
-        // Moved, not copied: a full disk must not stop the damaged file from
-        // being kept.
-        const QString bad = m_path + QStringLiteral(".bad");
-        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(bad).constData()) ==
-            0)
-            debugLog(QStringLiteral("[Settings] Kept the unreadable settings file as ") + bad);
-        else if (errno != ENOENT) {
-            if (error)
-                *error = QStringLiteral("cannot keep the unreadable file as %1: %2")
-                             .arg(bad, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        std::lock_guard lock(m_mutex);
-        m_keepBadFile = false;
-    }
-    return SafeFile::replace(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), 0600,
-                             error);
+    std::optional<SafeFile::KeepAside> keep;
+    if (keepBad) keep = SafeFile::KeepAside{QStringLiteral("[Settings] Kept the unreadable settings file as %1")};
+    if (!SafeFile::replace(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), 0600,
+                           error, keep))
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_keepBadFile = false;
+    return true;
 }
 
 bool SettingsStore::writePending() {

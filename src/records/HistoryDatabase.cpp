@@ -10,6 +10,7 @@
 #include "platform/DebugLog.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFile.h"
 #include "records/HistoryServiceSql.h"
 #include "records/TranscriptionStore.h"
 
@@ -138,16 +139,12 @@ bool HistoryDatabase::openOnce(QString* error, bool* damaged) {
 }
 
 void HistoryDatabase::keepDamagedFileAside() {
-    const QString bad = m_path + QStringLiteral(".bad");
     // Its journal goes with it under the name SQLite looks for beside it;
     // the shared-memory index is rebuilt from the journal.
-    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-        QFile::remove(bad + suffix);
-        QFile::rename(m_path + suffix, bad + suffix);
-    }
+    SafeFile::keepAside(
+        m_path, {QStringLiteral("[CoreData] Kept the damaged store as %1, starting a fresh one"),
+                 {QStringLiteral("-wal")}});
     QFile::remove(m_path + QStringLiteral("-shm"));
-    debugLog(QStringLiteral("[CoreData] Kept the damaged store as ") + bad +
-             QStringLiteral(", starting a fresh one"));
 }
 
 bool HistoryDatabase::createSchema(QString* error, bool* damaged) {

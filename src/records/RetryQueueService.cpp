@@ -175,16 +175,14 @@ std::function<void()> RetryQueueService::queueFileWrite() {
     for (const FailedTranscription& e : m_queue) array.append(e.toJson());
     return [path = queueFilePath(), bytes = QJsonDocument(array).toJson(QJsonDocument::Compact),
             keepBad = std::exchange(m_keepBadFile, false)] {
-        if (keepBad) {
-            const QString bad = path + QStringLiteral(".bad");
-            QFile::remove(bad);
-            if (QFile::copy(path, bad))
-                debugLog(QStringLiteral("[RetryQueue] Kept the unreadable queue file as ") + bad);
-        }
+        std::optional<SafeFile::KeepAside> keep;
+        if (keepBad)
+            keep = SafeFile::KeepAside{
+                QStringLiteral("[RetryQueue] Kept the unreadable queue file as %1")};
         // Written whole or not at all: a crash mid-write must not lose the queue.
         QString error;
         // The queue in memory stays as it is; the next write tries again.
-        if (!SafeFile::replace(path, bytes, 0600, &error))
+        if (!SafeFile::replace(path, bytes, 0600, &error, keep))
             debugLog(QStringLiteral("[RetryQueue] Failed to write queue: ") + error);
     };
 }

@@ -223,10 +223,15 @@ SyncService::Done SyncService::pullOrPendingPush(Lane lane, const char* path, Pu
     if (!pushPending(key(path))) return pull(lane, pullStep, previous);
     debugLog(QStringLiteral("[Sync] PUT ") + key(path) +
              QStringLiteral(" was cut short by the last quit: sent instead of a pull"));
-    ++m_pushesAsked[lane];
-    return enqueue(lane, [this, pushStep, previous] {
+    const quint64 seen = ++m_pushesAsked[lane];
+    return enqueue(lane, [this, path, pullStep, pushStep, previous, seen] {
         previous.wait();
-        (this->*pushStep)();
+        // Signed out while it waited its turn: no longer owed to anyone, and
+        // whoever is signed in now has their own copy pulled.
+        if (pushPending(key(path)))
+            (this->*pushStep)();
+        else
+            (this->*pullStep)(seen);
     });
 }
 
@@ -316,8 +321,12 @@ std::optional<QByteArray> SyncService::exchange(const QByteArray& method, const 
         if (e.kind() == HttpErrorKind::badURL) return std::nullopt;
         debugLog(label + QStringLiteral(" error: ") + e.description());
         // Only the quit cancels an exchange: its push is sent again by the
-        // next launch.
-        if (method == "PUT" && e.kind() == HttpErrorKind::cancelled) setPushPending(path, true);
+        // next launch, but only into the account it was made for. Signed out
+        // meanwhile (the token gone or another one's), it is not owed to
+        // whoever signs in next.
+        if (method == "PUT" && e.kind() == HttpErrorKind::cancelled &&
+            m_c.account.accessToken && m_c.account.accessToken() == token)
+            setPushPending(path, true);
         return std::nullopt;
     } catch (const std::exception& e) {
         debugLog(label + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));

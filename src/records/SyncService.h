@@ -111,7 +111,8 @@ private:
     Done pullOrPendingPush(Lane lane, const char* path, PullStep pullStep,
                            void (SyncService::*pushStep)(), const Done& previous);
     // The pushes that never reached the service because the quit cancelled
-    // them, by path, kept in the settings until one of them gets through.
+    // them, by path, kept in the settings until one of them gets through or
+    // the account signs out (AuthService drops them then, and at a sign-in).
     void setPushPending(const QString& path, bool pending);
     bool pushPending(const QString& path) const;
 

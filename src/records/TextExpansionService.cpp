@@ -85,13 +85,10 @@ void TextExpansionService::saveToFile() {
     m_files->async([path = m_filePath, bytes = text.data(), encoded, count = items().size(),
                     keepBad = std::exchange(m_keepBadFile, false)] {
         PrivateFiles::ensureDir(QFileInfo(path).absolutePath());
-        if (keepBad) {
-            const QString bad = path + QStringLiteral(".bad");
-            QFile::remove(bad);
-            if (QFile::copy(path, bad)) debugLog(kLog + "Kept the unreadable file as " + bad);
-        }
+        std::optional<SafeFile::KeepAside> keep;
+        if (keepBad) keep = SafeFile::KeepAside{kLog + "Kept the unreadable file as %1"};
         QString error;
-        if (encoded && SafeFile::replace(path, bytes, 0600, &error))
+        if (encoded && SafeFile::replace(path, bytes, 0600, &error, keep))
             debugLog(kLog + "Saved " + QString::number(count) + " items to file");
         else
             debugLog(kLog + "Failed to save: " + error);

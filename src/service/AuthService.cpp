@@ -90,55 +90,13 @@ AuthService::AuthService(SettingsStore& settings, SecretStore& secrets, HttpSend
       m_authURL(std::move(authURL)),
       m_send(std::move(send)),
       m_appState(appState),
+      m_settings(settings),
       m_tokens(settings, secrets) {
     migrateKeychainIfNeeded();
 }
 
 QString AuthService::maskTokens(const QString& text) {
-    // Every "access_token" or "refresh_token" member whose value is a whole
-    // JSON string gets "***" for its value; the rest stays as it was.
-    const auto isSpace = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
-    };
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype at = -1;
-        for (const QLatin1String key : {QLatin1String("\"access_token\""),
-                                        QLatin1String("\"refresh_token\"")}) {
-            if (QStringView(text).mid(i).startsWith(key)) at = i + key.size();
-        }
-        if (at < 0) {
-            ++i;
-            continue;
-        }
-        qsizetype p = at;
-        while (p < text.size() && isSpace(text[p])) ++p;
-        if (p >= text.size() || text[p] != u':') {
-            i = at;
-            continue;
-        }
-        ++p;
-        while (p < text.size() && isSpace(text[p])) ++p;
-        if (p >= text.size() || text[p] != u'"') {
-            i = at;
-            continue;
-        }
-        qsizetype end = p + 1;
-        // An escape takes the character after it, but never a line break.
-        while (end < text.size() && text[end] != u'"' &&
-               !(text[end] == u'\\' && end + 1 < text.size() && text[end + 1] == u'\n'))
-            end += text[end] == u'\\' ? 2 : 1;
-        if (end >= text.size() || text[end] != u'"') {
-            i = at;
-            continue;
-        }
-        out += QStringView(text).mid(copied, p - copied);
-        out += QLatin1String("\"***\"");
-        copied = i = end + 1;
-    }
-    out += QStringView(text).mid(copied);
-    return out;
+    return TokenStorage::maskMembers(text, {QStringLiteral("access_token"), QStringLiteral("refresh_token")});
 }
 
 void AuthService::onAppState(std::function<void(AppState&)> fn) {
@@ -158,7 +116,15 @@ void AuthService::setSessionExpiredReported(bool value) {
 
 // ---- sign-in ----
 
+void AuthService::forgetPendingPushes() {
+    // A push the quit cut short is the signed-in account's: sent with any
+    // other account's token it would overwrite that account's copy, and it
+    // would keep that account's own copy from being pulled.
+    m_settings.remove(SettingsKeys::syncPushesPending);
+}
+
 void AuthService::signedIn(const AuthResponse& tokens, const std::optional<QString>& email) {
+    forgetPendingPushes();
     saveToken(tokens.access_token, kAccessToken);
     saveToken(tokens.refresh_token, kRefreshToken);
     setSessionExpiredReported(false);
@@ -211,9 +177,8 @@ QString AuthService::requestPasswordReset(const QString& email) {
 }
 
 void AuthService::logout() {
-    deleteToken(kAccessToken);
-    deleteToken(kRefreshToken);
-    m_tokens.removeCopiesOnDisk();
+    forgetPendingPushes();
+    m_tokens.deleteAll();
     onAppState([](AppState& state) {
         state.setIsAuthenticated(false);
         state.setUserEmail(QString());
@@ -221,6 +186,9 @@ void AuthService::logout() {
         state.setUserPlan(QStringLiteral("Free"));
         // The next account signed in in this process must not inherit it.
         state.setIsAdmin(false);
+        // Nor the record and counters of this one, until its own arrive.
+        state.setAccountKnown(false);
+        state.setUsageKnown(false);
     });
 }
 
@@ -354,14 +322,14 @@ void AuthService::loadUserInfo() {
         state.setUserName(info.name.value_or(QString()));
         state.setUserPlan(capitalized(info.subscription_tier));
         state.setIsAdmin(isAdmin);
+        state.setAccountKnown(true);
     });
 }
 
 void AuthService::loadUsageStats() {
     const auto stats = get<UsageStats>("/user/usage");
     onAppState([stats](AppState& state) {
-        state.setWordsUsed(toInt(stats.weekly_words_used));
-        state.setWordsLimit(toInt(stats.weekly_words_limit));
+        state.updateUsageStats(toInt(stats.weekly_words_used), toInt(stats.weekly_words_limit));
         if (stats.subscription_tier) state.setUserPlan(capitalized(*stats.subscription_tier));
     });
 }

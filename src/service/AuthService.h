@@ -138,6 +138,9 @@ private:
 
     void performRefresh();
     void reportSessionExpired();
+    // Drops the account synchronisation's pushes still owed to the account
+    // (at a sign-out and at a sign-in, which pulls).
+    void forgetPendingPushes();
     void signedIn(const AuthResponse& tokens, const std::optional<QString>& email);
     void setSessionExpiredReported(bool value);
     void onAppState(std::function<void(AppState&)> fn);
@@ -146,6 +149,7 @@ private:
     QString m_authURL;
     HttpSend m_send;
     AppState* m_appState;
+    SettingsStore& m_settings;
     TokenStorage m_tokens;
 
     // Guards the refresh in flight and the once-per-session report.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <mutex>
 
@@ -27,13 +28,21 @@ public:
     // -25308 locked (the session may still be valid), other codes: unusable.
     TokenReadResult readToken(const QString& key);
     void deleteToken(const QString& key);
-    // After the tokens were deleted: the settings file without them is on
-    // the disk, and no earlier copy of it is left beside it.
-    void removeCopiesOnDisk();
+    // The sign-out: both tokens deleted in every tier, the settings file
+    // without them written at once, no leftover of a killed write of it
+    // beside it, and in the settings file kept aside as damaged every copy
+    // of either token (the values they have or had here, and the values of
+    // its token keys) replaced with "***"; the rest of it stays for the user.
+    void deleteAll();
+    // Every member of these names in JSON text whose value is a whole
+    // string gets "***" for its value; the rest stays as it was.
+    static QString maskMembers(const QString& text, const QStringList& keys);
     // Start-up probe: only logs what it finds; changes nothing.
     void migrateKeychainIfNeeded();
 
 private:
+    void removeFromKeptAsideFile(const QStringList& values);
+
     SettingsStore& m_settings;
     SecretStore& m_secrets;
     std::mutex m_cacheLock;

@@ -316,8 +316,7 @@ void TranscriptionService::publishWordCounters(qint64 used, qint64 limit) {
     runOnMain([state, used, limit] {
         if (!state) return;
         const auto toInt = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
-        state->setWordsUsed(toInt(used));
-        state->setWordsLimit(toInt(limit));
+        state->updateUsageStats(toInt(used), toInt(limit));
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <atomic>
 
 #include "core/WindowOpener.h"
 #include "fakes/FakeSecretStore.h"
@@ -48,6 +49,8 @@ protected:
         appState.setIsAuthenticated(true);
         appState.setUserEmail("user@ormil.test");
         appState.setUserPlan("Free");
+        appState.setAccountKnown(true);
+        appState.setUsageKnown(true);
         page = std::make_unique<AccountSection>(context);
         page->resize(640, 560);
         page->show();
@@ -97,6 +100,40 @@ TEST_F(AccountSectionTest, WordCountAndBarFollowTheQuota) {
     const auto big = AccountSection::usage(qint64(1) << 40, 999999);
     EXPECT_EQ(big.barValue, AccountSection::kBarRange);
     EXPECT_EQ(big.count, "1099511627776 / 999999");
+}
+
+// What the service has not told yet (a launch while it was out of reach) is
+// shown as unknown, not as the initial plan and counters; the page asks for
+// it again when it appears, and shows it once it came.
+TEST_F(AccountSectionTest, UnknownAccountIsAskedForAgainWhenThePageAppears) {
+    std::atomic<int> asked{0};
+    context.loadAccount = [&] { ++asked; };
+    appState.setAccountKnown(false);
+    appState.setUsageKnown(false);
+    auto unknown = std::make_unique<AccountSection>(context);
+    unknown->resize(640, 560);
+    unknown->show();
+    unknown->notifyAppeared();
+    const auto badgeText = [&] {
+        return unknown->findChild<Badge*>()->text();
+    };
+    EXPECT_EQ(badgeText(), "—");
+    EXPECT_EQ(unknown->findChild<QLabel*>("wordCount")->text(), "— / —");
+    EXPECT_FALSE(unknown->findChild<QProgressBar*>()->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return asked.load() == 1; }));
+    testsupport::saveScreenshot(unknown.get(), "account-not-known-yet");
+
+    appState.setUserPlan("Pro");
+    appState.setAccountKnown(true);
+    appState.updateUsageStats(1500, 2000);
+    EXPECT_EQ(badgeText(), "Pro");
+    EXPECT_EQ(unknown->findChild<QLabel*>("wordCount")->text(), "1500 / 2000");
+    EXPECT_TRUE(unknown->findChild<QProgressBar*>()->isVisible());
+    // Known: appearing again asks nothing.
+    unknown->notifyDisappeared();
+    unknown->notifyAppeared();
+    testsupport::processEvents(20);
+    EXPECT_EQ(asked.load(), 1);
 }
 
 TEST_F(AccountSectionTest, NameFallsBackAndLogoutFlipsThePage) {

@@ -24,6 +24,8 @@ TEST_F(HomePage, UsageCardOnlyWhileSignedInAndFollowingTheState) {
     EXPECT_FALSE(page->showsUsage());
     appState.setIsAuthenticated(true);
     EXPECT_TRUE(page->showsUsage());
+    appState.setAccountKnown(true);
+    appState.setUsageKnown(true);
     appState.setWordsUsed(17);
     appState.setUserPlan("Pro");
     EXPECT_EQ(page->wordsUsedValue()->text(), "17");
@@ -32,8 +34,28 @@ TEST_F(HomePage, UsageCardOnlyWhileSignedInAndFollowingTheState) {
     EXPECT_FALSE(page->showsUsage());
 }
 
+// Signed in, but the service has not told the plan or the counters yet (a
+// launch while it is out of reach): the initial ones are nobody's and are
+// not shown; each appears once it is known.
+TEST_F(HomePage, WhatTheServiceHasNotToldIsShownAsUnknown) {
+    appState.setIsAuthenticated(true);
+    auto page = open();
+    EXPECT_EQ(page->wordsUsedValue()->text(), "—");
+    EXPECT_EQ(page->wordsLimitValue()->text(), "—");
+    EXPECT_EQ(page->planValue()->text(), "—");
+    testsupport::saveScreenshot(page.get(), "home-account-not-known-yet");
+    appState.updateUsageStats(12, 3000);
+    EXPECT_EQ(page->wordsUsedValue()->text(), "12");
+    EXPECT_EQ(page->wordsLimitValue()->text(), "3000");
+    EXPECT_EQ(page->planValue()->text(), "—");
+    appState.setUserPlan("Pro");
+    appState.setAccountKnown(true);
+    EXPECT_EQ(page->planValue()->text(), "Pro");
+}
+
 TEST_F(HomePage, FiguresArePlainDecimalsAndUnlimitedIsInfinity) {
     appState.setIsAuthenticated(true);
+    appState.setUsageKnown(true);
     // A locale that groups thousands must not creep in.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     setLanguage("ru");

@@ -48,10 +48,10 @@ TEST(SafeFile, ReplacesTheWholeFileAtItsModeAndLeavesNothingBeside) {
     EXPECT_TRUE(error.contains("missing/entry")) << error.toStdString();
 }
 
-// What a write killed before its rename leaves: ".NAME." and the six
-// letters or digits of the temporary name, beside the file's content (the
-// end of a link). Only those go, and only plain files: other names, folders
-// and links stay.
+// What a write killed before its rename leaves: ".NAME.ormil-write-" and
+// the six letters or digits of the temporary name, beside the file's content
+// (the end of a link). Only those go, and only plain files: other names (a
+// user's own ".settings.json.backup"), folders and links stay.
 TEST(SafeFile, RemovesTheLeftoversOfAKilledWriteAndNothingElse) {
     const QString folder = testsupport::root() + "/files";
     const QString elsewhere = testsupport::root() + "/real";
@@ -63,27 +63,33 @@ TEST(SafeFile, RemovesTheLeftoversOfAKilledWriteAndNothingElse) {
         const char* name;
         bool removed;
     } names[] = {
-        {".settings.json.Ab12Cd", true},  {".settings.json.zzzzzz", true},
-        {".settings.json.Ab12C", false},  {".settings.json.Ab12Cd7", false},
-        {".settings.json.Ab-2Cd", false}, {"settings.json.Ab12Cd", false},
-        {".settings.jsonAb12Cd", false},  {".other.json.Ab12Cd", false},
+        {".settings.json.ormil-write-Ab12Cd", true},
+        {".settings.json.ormil-write-zzzzzz", true},
+        {".settings.json.ormil-write-Ab12C", false},
+        {".settings.json.ormil-write-Ab12Cd7", false},
+        {".settings.json.ormil-write-Ab-2Cd", false},
+        {"settings.json.ormil-write-Ab12Cd", false},
+        {".settings.jsonormil-write-Ab12Cd", false},
+        {".other.json.ormil-write-Ab12Cd", false},
+        {".settings.json.backup", false},
+        {".settings.json.Ab12Cd", false},
         {".settings.json.bad", false},
     };
     for (const auto& n : names) {
         testsupport::writeFile(elsewhere + "/" + n.name, "a copy");
         testsupport::writeFile(folder + "/" + n.name, "not beside the content");
     }
-    QDir().mkpath(elsewhere + "/.settings.json.Dir123");
-    ASSERT_TRUE(
-        QFile::link(folder + "/.settings.json.Ab12Cd", elsewhere + "/.settings.json.Lnk123"));
+    QDir().mkpath(elsewhere + "/.settings.json.ormil-write-Dir123");
+    ASSERT_TRUE(QFile::link(folder + "/.settings.json.ormil-write-Ab12Cd",
+                            elsewhere + "/.settings.json.ormil-write-Lnk123"));
 
     EXPECT_EQ(SafeFile::removeLeftovers(folder + "/settings.json"), 2);
     for (const auto& n : names) {
         EXPECT_EQ(QFileInfo::exists(elsewhere + "/" + n.name), !n.removed) << n.name;
         EXPECT_TRUE(QFileInfo::exists(folder + "/" + n.name)) << n.name;
     }
-    EXPECT_TRUE(QFileInfo(elsewhere + "/.settings.json.Dir123").isDir());
-    EXPECT_TRUE(QFileInfo(elsewhere + "/.settings.json.Lnk123").isSymLink());
+    EXPECT_TRUE(QFileInfo(elsewhere + "/.settings.json.ormil-write-Dir123").isDir());
+    EXPECT_TRUE(QFileInfo(elsewhere + "/.settings.json.ormil-write-Lnk123").isSymLink());
     EXPECT_EQ(testsupport::readFile(elsewhere + "/settings.json"), "{}");
     EXPECT_EQ(SafeFile::removeLeftovers(QString()), 0);
 }

@@ -537,6 +537,55 @@ TEST_F(SyncServiceTest, APushCutShortByTheQuitIsSentByTheNextLaunch) {
     EXPECT_EQ(account.settings.string("toneStyle"), QString("casual"));
 }
 
+// A push cut short belongs to the account it was made for. Cut before that
+// account signed out, or cut as it signs out (the quit cancels it once the
+// token is gone), it is not sent into the next account: that one's launch
+// pulls, and its copy on the service stays as it was.
+TEST_F(SyncServiceTest, APushCutShortIsNotSentIntoTheNextAccount) {
+    const struct {
+        const char* name;
+        bool signOutDuringTheCut;
+    } cases[] = {{"cut, then signed out", false}, {"signed out during the cut", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.signIn(QString("a%1@ormil.test").arg(n));
+        account.settings.set("toneStyle", "casual");
+        {
+            SyncService::Collaborators cut = collaborators();
+            cut.send = [&](const HttpRequest&) -> HttpResponse {
+                if (c.signOutDuringTheCut) account.auth->logout();
+                throw HttpError(HttpErrorKind::cancelled);
+            };
+            SyncService quitting(std::move(cut));
+            finish(quitting.pushSettings());
+        }
+        if (!c.signOutDuringTheCut) {
+            ASSERT_TRUE(account.settings.contains("syncPushesPending"));
+            account.auth->logout();
+        }
+        EXPECT_FALSE(account.settings.contains("syncPushesPending"));
+
+        const auto b = account.signIn(QString("b%1@ormil.test").arg(n++));
+        const QJsonObject theirs{{"toneStyle", "formal"}, {"soundVolume", 0.25}};
+        HttpRequest seed;
+        seed.method = "PUT";
+        seed.url = account.apiBase() + "/sync/settings";
+        seed.headers.set("Authorization", "Bearer " + b.access.toUtf8());
+        seed.headers.set("Content-Type", "application/json");
+        seed.body = QJsonDocument(theirs).toJson(QJsonDocument::Compact);
+        ASSERT_EQ(account.client.send(seed).status, 200);
+        const qsizetype before = received("/sync/settings").size();
+
+        finish(sync->pullAll());
+        const auto exchanges = received("/sync/settings").mid(before);
+        ASSERT_EQ(exchanges.size(), 1);
+        EXPECT_EQ(exchanges[0].method, "GET");
+        EXPECT_EQ(exchanges[0].headers.value("Authorization"), "Bearer " + b.access.toUtf8());
+        EXPECT_EQ(account.settings.string("toneStyle"), QString("formal"));
+    }
+}
+
 // Answers that never end or trickle in end at the limits of their kind,
 // with the transport error the exchange logs, and leave the local data alone.
 TEST(SyncServiceLimits, EndlessAndTricklingAnswersEndAtTheLimitsOfTheirKind) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 #include <filesystem>
@@ -339,8 +340,11 @@ TEST(AuthSession, LogoutSignsOutAndNextUserDoesNotInheritAdmin) {
 
 // Signed out, no copy of a token stays on the disk: the settings file
 // without them is written at once, not when the changes settle (a kill
-// meanwhile would keep the old one), and the copy a write cut off by a kill
-// left beside it goes too.
+// meanwhile would keep the old one), the copy a write cut off by a kill left
+// beside it goes too, and the settings file kept aside as damaged loses the
+// tokens (this session's, and an older one under its key) but keeps the
+// rest, bytes that are no text included. A user's own copy is not touched.
+// What the synchronisation still owed the account is not owed to the next.
 TEST(AuthSession, LogoutLeavesNoCopyOfATokenOnTheDisk) {
     const QString path = testsupport::root() + "/config/Ormil/settings.json";
     SettingsStore settings(path);
@@ -354,13 +358,28 @@ TEST(AuthSession, LogoutLeavesNoCopyOfATokenOnTheDisk) {
     auth.saveToken("secret-access", "access_token");
     auth.saveToken("secret-refresh", "refresh_token");
     ASSERT_TRUE(settings.flush());
-    const QString leftover = QFileInfo(path).path() + "/.settings.json.Ab12Cd";
+    settings.set("syncPushesPending", QJsonArray{"/sync/settings"});
+    const QString folder = QFileInfo(path).path();
+    const QString leftover = folder + "/.settings.json.ormil-write-Ab12Cd";
     testsupport::writeFile(leftover, testsupport::readFile(path));
+    const QString backup = folder + "/.settings.json.backup";
+    testsupport::writeFile(backup, "the user's own");
+    const QByteArray damaged =
+        "{\"toneStyle\": \"formal\",\n \"ormil_auth_fallback_access_token\" : \"older-access\",\n"
+        " \"ormil_auth_fallback_refresh_token\": \"secret-refresh\", \"note\": \"\xff\xfe\",\n"
+        " pasted secret-access here\n";
+    testsupport::writeFile(path + ".bad", damaged);
 
     auth.logout();
     const QByteArray onDisk = testsupport::readFile(path);
     EXPECT_FALSE(onDisk.contains("secret-")) << onDisk.toStdString();
+    EXPECT_FALSE(onDisk.contains("syncPushesPending")) << onDisk.toStdString();
     EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(testsupport::readFile(backup), "the user's own");
+    EXPECT_EQ(testsupport::readFile(path + ".bad"),
+              "{\"toneStyle\": \"formal\",\n \"ormil_auth_fallback_access_token\" : \"***\",\n"
+              " \"ormil_auth_fallback_refresh_token\": \"***\", \"note\": \"\xff\xfe\",\n"
+              " pasted *** here\n");
 }
 
 TEST(AuthSession, PlainTokenCopiesArePrivateToTheUser) {

@@ -235,15 +235,18 @@ TEST(UnfinishedWrites, TheNextLaunchRemovesThemAndNothingElse) {
         QString path;
         bool removed;
     } planted[] = {
-        {config + "/.settings.json.Ab12Cd", true},     {queue + "/.failed_queue.json.Qw12Er", true},
-        {autostart + "/.ormil.desktop.Qw12Er", true},  {config + "/.notes.json.Ab12Cd", false},
-        {autostart + "/.other.desktop.Qw12Er", false},
+        {config + "/.settings.json.ormil-write-Ab12Cd", true},
+        {queue + "/.failed_queue.json.ormil-write-Qw12Er", true},
+        {autostart + "/.ormil.desktop.ormil-write-Qw12Er", true},
+        {config + "/.notes.json.ormil-write-Ab12Cd", false},
+        {autostart + "/.other.desktop.ormil-write-Qw12Er", false},
+        {config + "/.settings.json.backup", false},
     };
     for (const auto& file : planted) {
         QDir().mkpath(QFileInfo(file.path).path());
         testsupport::writeFile(file.path, R"({"ormil_auth_fallback_access_token": "secret"})");
     }
-    const QString link = config + "/.settings.json.Lnk123";
+    const QString link = config + "/.settings.json.ormil-write-Lnk123";
     ASSERT_TRUE(QFile::link(outside, link));
 
     auto app = apptest::launch();
