@@ -373,11 +373,20 @@ TEST(SystemProcessControl, TellsThisProgramAndEndedProcesses) {
     QProcess other;
     other.start("sleep", {"30"});
     ASSERT_TRUE(other.waitForStarted());
-    EXPECT_FALSE(system.runsThisProgram(other.processId()));
-    EXPECT_FALSE(system.isTerminated(other.processId()));
-    system.terminate(other.processId());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return system.isTerminated(other.processId()); }));
+    // QProcess answers 0 once it has reaped the child itself, which the wait
+    // below can let it do first: the process is asked about by its number.
+    const qint64 pid = other.processId();
+    EXPECT_FALSE(system.runsThisProgram(pid));
+    EXPECT_FALSE(system.isTerminated(pid));
+    system.terminate(pid);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return system.isTerminated(pid); }));
     other.waitForFinished();
+    // No number that names a group of processes is taken for one: 0 and
+    // below are never a running copy to ask, wake or end.
+    for (const qint64 group : {qint64(0), qint64(-1)}) {
+        EXPECT_TRUE(system.isTerminated(group));
+        EXPECT_FALSE(system.runsThisProgram(group));
+    }
 }
 
 TEST_F(SingleInstanceTest, OverlongHandOverIsRefusedAndTheRunningCopyStays) {

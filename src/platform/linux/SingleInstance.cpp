@@ -53,12 +53,18 @@ class PosixProcessControl : public ProcessControl {
 public:
     qint64 ownPid() const override { return qint64(::getpid()); }
     void terminate(qint64 pid) override {
+        if (pid <= 0) return;
         // A stopped process keeps the request pending until it runs again.
         ::kill(pid_t(pid), SIGTERM);
         ::kill(pid_t(pid), SIGCONT);
     }
-    void forceTerminate(qint64 pid) override { ::kill(pid_t(pid), SIGKILL); }
+    void forceTerminate(qint64 pid) override {
+        if (pid > 0) ::kill(pid_t(pid), SIGKILL);
+    }
     bool isTerminated(qint64 pid) const override {
+        // 0 and below name process groups (our own, or every process), and
+        // never one process that could still be running.
+        if (pid <= 0) return true;
         // A child of ours that ended is reaped here; anything else is gone
         // once it no longer exists or only its parent's reaping is left.
         int status = 0;
