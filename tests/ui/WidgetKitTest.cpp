@@ -132,6 +132,8 @@ TEST(SearchField, TheShownFrameFollowsTheFocus) {
     ASSERT_FALSE(same(focused, unfocused)) << "the focus changes nothing of the frame";
     EXPECT_TRUE(testsupport::waitUntil([&] { return same(shown(), focused); }))
         << "Tab in: the frame shown is " << shown().name().toStdString();
+    testsupport::saveImage(window.screen()->grabWindow(window.winId()).toImage(),
+                           "search-field-tabbed-in");
     QTest::keyClicks(field->lineEdit(), "ab");
     QTest::mouseClick(field->clearButton(), Qt::LeftButton);
     ASSERT_EQ(field->text(), "");
@@ -139,6 +141,8 @@ TEST(SearchField, TheShownFrameFollowsTheFocus) {
     EXPECT_TRUE(same(painted(), unfocused));
     EXPECT_TRUE(testsupport::waitUntil([&] { return same(shown(), unfocused); }))
         << "Tab out: the frame shown is " << shown().name().toStdString();
+    testsupport::saveImage(window.screen()->grabWindow(window.winId()).toImage(),
+                           "search-field-tabbed-out");
 }
 
 TEST(SegmentedControl, ClicksAndArrowKeysChooseOneSegment) {
