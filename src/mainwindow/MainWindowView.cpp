@@ -22,7 +22,29 @@
 
 namespace {
 constexpr int kSectionRole = Qt::UserRole + 1;
-}
+
+// The group headers cannot be chosen: a key that would land on one (Home
+// and Page Up on the first row) goes on to the nearest row that can be, in
+// the key's direction first.
+class SidebarList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex to = QListWidget::moveCursor(action, modifiers);
+        if (!to.isValid() || (to.flags() & Qt::ItemIsSelectable)) return to;
+        const int step =
+            action == MoveHome || action == MovePageUp || action == MoveUp || action == MovePrevious
+                ? -1
+                : 1;
+        for (const int direction : {step, -step})
+            for (int row = to.row() + direction; row >= 0 && row < count(); row += direction)
+                if (item(row)->flags() & Qt::ItemIsSelectable) return model()->index(row, 0);
+        return to;
+    }
+};
+}  // namespace
 
 MainWindowView::MainWindowView(MainWindowContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)) {
@@ -33,7 +55,7 @@ MainWindowView::MainWindowView(MainWindowContext context, QWidget* parent)
     split->setHandleWidth(1);
     outer->addWidget(split);
 
-    m_sidebar = new QListWidget(split);
+    m_sidebar = new SidebarList(split);
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setMinimumWidth(180);
     m_sidebar->setFrameShape(QFrame::NoFrame);

@@ -18,6 +18,7 @@
 #include "platform/SettingsStore.h"
 #include "ui/Colors.h"
 #include "ui/Icons.h"
+#include "ui/LabelledComboBox.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -62,8 +63,10 @@ const QList<Choice>& recognitionLanguages() {
     return list;
 }
 
+// Each picker is named by the label beside it (its buddy), not by the
+// choice it shows.
 QComboBox* picker(const QString& key, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new LabelledComboBox(parent);
     combo->setObjectName(key);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;

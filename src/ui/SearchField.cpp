@@ -39,6 +39,8 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_clear);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusProxy(m_edit);
+    // The frame shows the field's focus, which only the line edit is told of.
+    m_edit->installEventFilter(this);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         updateClearButton();
@@ -75,6 +77,13 @@ void SearchField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange)
         m_clear->setIcon(
             Icons::icon(QStringLiteral("xmark.circle.fill"), Colors::secondary(palette())));
+}
+
+bool SearchField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchField::paintEvent(QPaintEvent*) {

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QToolButton>
@@ -31,6 +29,7 @@
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Scrolling.h"
+#include "windows/EditorFocusFollower.h"
 #include "windows/EditorTabButton.h"
 #include "windows/OverflowTabsView.h"
 #include "windows/TextEditorModel.h"
@@ -92,18 +91,6 @@ void styleTextArea(QPlainTextEdit* edit, const QString& name) {
                             .arg(name, edit->palette().color(QPalette::Base).name(),
                                  Colors::separator(edit->palette()).name(QColor::HexArgb),
                                  Colors::accent(edit->palette()).name()));
-}
-
-// Undo or redo in the text area that has the keyboard focus, else in the
-// one the user was last in.
-void sendToFocused(bool redo, QWidget* last) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!qobject_cast<QPlainTextEdit*>(focus) && !qobject_cast<QLineEdit*>(focus)) focus = last;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
-        redo ? plain->redo() : plain->undo();
-    } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        redo ? line->redo() : line->undo();
-    }
 }
 
 // One dictation of the history panel: a click appends its text to the
@@ -210,18 +197,7 @@ TextEditorView::TextEditorView(Options options, QWidget* parent)
     connect(&NotificationCenter::shared(), &NotificationCenter::ormilEditorSourceChanged, this,
             &TextEditorView::handOverSource);
 
-    m_focusFollower =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (QWidget* panel = m_ask->parentWidget();
-                panel->property("focused").toBool() != (now == m_ask)) {
-                panel->setProperty("focused", now == m_ask);
-                panel->style()->unpolish(panel);
-                panel->style()->polish(panel);
-            }
-            if ((qobject_cast<QPlainTextEdit*>(now) || qobject_cast<QLineEdit*>(now)) &&
-                isAncestorOf(now))
-                m_lastTextArea = now;
-        });
+    m_focus = std::make_unique<EditorFocusFollower>(this, m_ask);
 
     handOverSource(m_options.initialSource);
     refresh();
@@ -229,7 +205,7 @@ TextEditorView::TextEditorView(Options options, QWidget* parent)
 }
 
 TextEditorView::~TextEditorView() {
-    disconnect(m_focusFollower);
+    m_focus.reset();
 }
 
 TextEditorView* TextEditorView::makeWindow(Options options) {
@@ -291,6 +267,18 @@ QWidget* TextEditorView::historyCard(const QVariantMap& record) {
     return card;
 }
 
+// The undo and redo buttons of a column's top row.
+void TextEditorView::addUndoRedo(QHBoxLayout* row, QWidget* panel) {
+    auto* undo = iconButton(QStringLiteral("arrow.uturn.backward"),
+                            QStringLiteral("Отменить (Ctrl+Z)"), panel);
+    connect(undo, &QToolButton::clicked, this, [this] { m_focus->undo(); });
+    row->addWidget(undo);
+    auto* redo = iconButton(QStringLiteral("arrow.uturn.forward"),
+                            QStringLiteral("Вернуть (Ctrl+Shift+Z)"), panel);
+    connect(redo, &QToolButton::clicked, this, [this] { m_focus->redo(); });
+    row->addWidget(redo);
+}
+
 QWidget* TextEditorView::buildSourceColumn() {
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);
@@ -304,14 +292,7 @@ QWidget* TextEditorView::buildSourceColumn() {
         if (show) m_model->loadHistory();
     });
     header->addWidget(m_historyToggle);
-    auto* undo = iconButton(QStringLiteral("arrow.uturn.backward"),
-                            QStringLiteral("Отменить (Ctrl+Z)"), panel);
-    connect(undo, &QToolButton::clicked, this, [this] { sendToFocused(false, m_lastTextArea); });
-    header->addWidget(undo);
-    auto* redo = iconButton(QStringLiteral("arrow.uturn.forward"),
-                            QStringLiteral("Вернуть (Ctrl+Shift+Z)"), panel);
-    connect(redo, &QToolButton::clicked, this, [this] { sendToFocused(true, m_lastTextArea); });
-    header->addWidget(redo);
+    addUndoRedo(header, panel);
     header->addStretch(1);
     QLabel* sourceCaption = caption(QStringLiteral("ИСХОДНЫЙ"), panel);
     header->addWidget(sourceCaption);
@@ -371,14 +352,7 @@ QWidget* TextEditorView::buildResultColumn() {
     m_newTab->setMenu(newTabMenu);
     m_strip->setTrailing(m_newTab);
     tabRow->addWidget(m_strip, 1);
-    auto* undo = iconButton(QStringLiteral("arrow.uturn.backward"),
-                            QStringLiteral("Отменить (Ctrl+Z)"), panel);
-    connect(undo, &QToolButton::clicked, this, [this] { sendToFocused(false, m_lastTextArea); });
-    tabRow->addWidget(undo);
-    auto* redo = iconButton(QStringLiteral("arrow.uturn.forward"),
-                            QStringLiteral("Вернуть (Ctrl+Shift+Z)"), panel);
-    connect(redo, &QToolButton::clicked, this, [this] { sendToFocused(true, m_lastTextArea); });
-    tabRow->addWidget(redo);
+    addUndoRedo(tabRow, panel);
     column->addLayout(tabRow);
 
     m_resultStack = new QStackedWidget(panel);

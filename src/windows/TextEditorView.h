@@ -4,15 +4,18 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "overlay/PromptEditorCard.h"
 #include "overlay/PromptEditorMode.h"
 #include "overlay/PromptEditorModel.h"
 
+class EditorFocusFollower;
 class EditorTabButton;
 class OverflowTabsView;
 class Pasteboard;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -89,14 +92,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Follows the application's focus; let go before the view's members
-    // go (the window's own close, in QWidget's destructor, moves the focus).
-    QMetaObject::Connection m_focusFollower;
     QWidget* buildHistoryPanel();
     QWidget* buildSourceColumn();
     QWidget* buildResultColumn();
     QWidget* buildAskPanel();
     QWidget* buildActionBar();
+    void addUndoRedo(QHBoxLayout* row, QWidget* panel);
     QWidget* historyCard(const QVariantMap& record);
     void refresh();
     void refreshTabs();
@@ -119,12 +120,11 @@ private:
     QStackedWidget* m_resultStack = nullptr;
     QPlainTextEdit* m_result = nullptr;
     QPlainTextEdit* m_ask = nullptr;
-    // The text area the user was last in: undo and redo act on it also when
-    // the keyboard has moved to their buttons.
-    QPointer<QWidget> m_lastTextArea;
     QToolButton* m_send = nullptr;
     BusySpinner* m_sendSpinner = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_apply = nullptr;
+    // Made last, let go first (see EditorFocusFollower).
+    std::unique_ptr<EditorFocusFollower> m_focus;
 };

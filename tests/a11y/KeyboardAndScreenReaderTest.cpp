@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -319,6 +321,43 @@ TEST_F(Accessibility, ASegmentedPickerTellsItsChoiceLast) {
         }
     }
     EXPECT_GT(pickers, 0);
+}
+
+// A screen reader names each language picker of the Text tab by its label,
+// as it reads the picker on the bus and when the picker takes the focus: two
+// pickers showing the same language are not both just "English".
+TEST_F(Accessibility, TheLanguagePickersAreNamedByTheirLabels) {
+    auto view = openPage(context, {S::settings, 1, "SettingsText"});
+    present(view.get());
+    const a11y::Node window = windowNode(QStringLiteral("Ormil"));
+    QStringList names;
+    for (const QString& key :
+         {QString(SettingsKeys::interfaceLanguage), QString(SettingsKeys::recognitionLanguage)}) {
+        SCOPED_TRACE(key.toStdString());
+        auto* picker = view->currentPage()->findChild<QComboBox*>(key);
+        ASSERT_TRUE(picker);
+        QString label;
+        for (QLabel* l : picker->parentWidget()->findChildren<QLabel*>())
+            if (l->buddy() == picker) label = l->text();
+        ASSERT_FALSE(label.isEmpty()) << "no label";
+        names << label;
+        const QRect shown(picker->mapToGlobal(QPoint(0, 0)), picker->size());
+        const a11y::Node* node = a11y::find(window, [&](const a11y::Node& n) {
+            return n.role == QLatin1String("combo box") && n.rect.center() == shown.center();
+        });
+        ASSERT_TRUE(node) << "no combo box on the bus at the picker";
+        EXPECT_EQ(node->name.toStdString(), label.toStdString());
+        picker->setFocus(Qt::TabFocusReason);
+        std::optional<a11y::Node> focused;
+        EXPECT_TRUE(waitUntil([&] {
+            focused = reader.focused();
+            return focused && focused->path == node->path;
+        })) << "the bus does not tell the picker focused";
+        if (focused) {
+            EXPECT_EQ(focused->name.toStdString(), label.toStdString());
+        }
+    }
+    EXPECT_NE(names.value(0), names.value(1));
 }
 
 // A window other than the main one: all its controls named, and Tab goes

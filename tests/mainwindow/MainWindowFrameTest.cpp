@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -115,6 +116,35 @@ TEST_F(MainWindowFrame, ClickingARowSelectsItsSection) {
         if (list->item(i)->text() == "History") list->setCurrentRow(i);
     EXPECT_EQ(view.selectedSection(), S::history);
     EXPECT_EQ(view.currentPage()->objectName(), "page-History");
+}
+
+// The first row is a group header, which cannot be chosen: Home and Page Up
+// go to the first section as End and Page Down go to the last.
+TEST_F(MainWindowFrame, HomeEndAndPageKeysOfTheSidebarReachTheFirstAndLastSection) {
+    MainWindowView view(context);
+    view.resize(800, 600);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QListWidget* list = view.sidebar();
+    const struct {
+        S from;
+        Qt::Key key;
+        S to;
+    } cases[] = {
+        {S::account, Qt::Key_Home, S::home},       {S::settings, Qt::Key_PageUp, S::home},
+        {S::history, Qt::Key_End, S::account},     {S::home, Qt::Key_PageDown, S::account},
+        {S::settings, Qt::Key_Up, S::products},    {S::home, Qt::Key_Up, S::home},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        view.setSelectedSection(c.from);
+        list->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return list->hasFocus(); }));
+        QTest::keyClick(list, c.key);
+        EXPECT_EQ(view.selectedSection(), c.to);
+        EXPECT_EQ(list->currentItem(), list->selectedItems().value(0));
+    }
 }
 
 TEST_F(MainWindowFrame, RebuildWaitsForAnOpenModalDialog) {

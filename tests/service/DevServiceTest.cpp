@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
+#include <csignal>
 
 #include "platform/Clock.h"
 #include "service/HttpClient.h"
@@ -380,5 +381,32 @@ TEST(DevServiceCommandLineTest, RefusesBadArgumentsAndATakenPort) {
         int exitCode = -1;
         testsupport::runProgram(ORMIL_DEVSERVICE_PATH, c.args, &exitCode);
         EXPECT_EQ(exitCode, c.exitCode);
+    }
+}
+
+// A control request the stand-in does not answer says what became of it: a
+// stand-in stopped or killed in the middle of a test is told apart from a
+// request it dropped.
+TEST(DevServiceControlTest, AnUnansweredRequestSaysHowTheStandInEnded) {
+    const struct {
+        int signal;
+        const char* said;
+    } cases[] = {
+        {SIGTERM, "the stand-in had ended with status 0"},
+        {SIGKILL, "the stand-in had been killed (signal 9)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        DevService service;
+        ASSERT_EQ(::kill(pid_t(service.processId()), c.signal), 0);
+        try {
+            testsupport::waitUntil([&] {
+                service.inFlight();
+                return false;
+            });
+            ADD_FAILURE() << "no request failed";
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(c.said)) << error.what();
+        }
     }
 }

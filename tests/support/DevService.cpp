@@ -67,7 +67,18 @@ QJsonObject DevService::control(const QByteArray& method, const QString& path,
         request.headers.set("Content-Type", "application/json");
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     }
-    const HttpResponse response = m_http->send(request);
+    HttpResponse response;
+    try {
+        response = m_http->send(request);
+    } catch (const HttpError& error) {
+        // Said with what became of the stand-in: a request it dropped is
+        // told apart from one it never got because it had ended.
+        throw std::runtime_error(QStringLiteral("test control %1 %2: %3; %4")
+                                     .arg(QString::fromLatin1(method), path,
+                                          QString::fromUtf8(error.what()), standInState())
+                                     .toStdString());
+    }
+    m_sinceAnswer.start();
     if (response.status != 200)
         throw std::runtime_error(QStringLiteral("test control %1 answered %2: %3")
                                      .arg(path)
@@ -75,6 +86,23 @@ QJsonObject DevService::control(const QByteArray& method, const QString& path,
                                      .arg(QString::fromUtf8(response.body))
                                      .toStdString());
     return QJsonDocument::fromJson(response.body).object();
+}
+
+QString DevService::standInState() const {
+    const QString since =
+        m_sinceAnswer.isValid()
+            ? QStringLiteral("; its last answer to test control came %1 ms before")
+                  .arg(m_sinceAnswer.elapsed())
+            : QString();
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(1000))
+        return QStringLiteral("the stand-in (process %1) still runs").arg(m_process.processId()) +
+               since;
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("the stand-in had been killed (signal %1)").arg(m_process.exitCode()) +
+               since;
+    // It ends by itself only on a termination signal, with status 0.
+    return QStringLiteral("the stand-in had ended with status %1").arg(m_process.exitCode()) +
+           since;
 }
 
 void DevService::queue(const QString& path, const Answer& answer) {

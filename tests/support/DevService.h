@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -23,6 +24,7 @@ public:
     DevService& operator=(const DevService&) = delete;
 
     int port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     // "http://127.0.0.1:PORT", no trailing slash.
     QString baseUrl() const;
     QString url(const QString& path) const { return baseUrl() + path; }
@@ -102,8 +104,13 @@ private:
     QJsonObject control(const QByteArray& method, const QString& path,
                         const QJsonObject& body = {}) const;
 
-    QProcess m_process;
+    // Whether the stand-in still runs, or how it ended, and how long ago test
+    // control last had an answer.
+    QString standInState() const;
+
+    mutable QProcess m_process;
     int m_port = 0;
+    mutable QElapsedTimer m_sinceAnswer;
     // Its own client, so that test control never waits behind the
     // connection cap of the client under test.
     std::unique_ptr<HttpClient> m_http;

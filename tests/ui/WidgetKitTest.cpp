@@ -3,12 +3,15 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "support/Screenshots.h"
+#include "support/TestSupport.h"
 #include "ui/Badge.h"
 #include "ui/BusySpinner.h"
 #include "ui/Card.h"
@@ -89,6 +92,57 @@ TEST(SearchField, ClearButtonOnlyWithTextAndClearingReportsTheEmptyText) {
     EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(changes.last().at(0).toString(), "");
     EXPECT_FALSE(field.clearButton()->isVisible());
+}
+
+// The frame of a search field is its focus mark: what the window shows of
+// it (not a fresh paint) follows the focus as Tab brings it in and takes it
+// away, also after typing and clearing.
+TEST(SearchField, TheShownFrameFollowsTheFocus) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton("Before", &window);
+    auto* field = new SearchField(&window);
+    field->setPlaceholderText("Search");
+    auto* after = new QPushButton("After", &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{before, field, after}) column->addWidget(w);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return before->hasFocus(); }));
+
+    // The middle of the frame's top edge, as shown and as painted now.
+    const QPoint edge(field->width() / 2, 0);
+    const auto shown = [&] {
+        const QPoint at = field->mapTo(&window, edge);
+        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    const auto painted = [&] { return field->grab(QRect(edge, QSize(1, 1))).toImage().pixelColor(0, 0); };
+    const auto same = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+    };
+    const QColor unfocused = painted();
+    const auto tab = [&](QWidget* to) {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return to->hasFocus(); }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(tab(field->lineEdit()));
+    const QColor focused = painted();
+    ASSERT_FALSE(same(focused, unfocused)) << "the focus changes nothing of the frame";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return same(shown(), focused); }))
+        << "Tab in: the frame shown is " << shown().name().toStdString();
+    testsupport::saveImage(window.screen()->grabWindow(window.winId()).toImage(),
+                           "search-field-tabbed-in");
+    QTest::keyClicks(field->lineEdit(), "ab");
+    QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+    ASSERT_EQ(field->text(), "");
+    ASSERT_NO_FATAL_FAILURE(tab(after));
+    EXPECT_TRUE(same(painted(), unfocused));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return same(shown(), unfocused); }))
+        << "Tab out: the frame shown is " << shown().name().toStdString();
+    testsupport::saveImage(window.screen()->grabWindow(window.winId()).toImage(),
+                           "search-field-tabbed-out");
 }
 
 TEST(SegmentedControl, ClicksAndArrowKeysChooseOneSegment) {
