@@ -3,6 +3,9 @@
 // from another thread, the connection cap and connection reuse.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -353,6 +356,33 @@ TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[1].remotePort, got[0].remotePort);
     EXPECT_EQ(got[2].remotePort, got[0].remotePort);
+}
+
+// The TCP connections of this process that a started program would inherit.
+std::set<QString> inheritedConnections() {
+    std::set<QString> tcp;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"})
+        for (const QByteArray& row : testsupport::readFile(table).split('\n')) {
+            const QList<QByteArray> f = row.simplified().split(' ');
+            if (f.size() > 9) tcp.insert("socket:[" + QString::fromLatin1(f[9]) + "]");
+        }
+    std::set<QString> out;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System)) {
+        const QString target = QFile::symLinkTarget(fd.filePath()).section('/', -1);
+        if (!tcp.count(target)) continue;
+        const int flags = ::fcntl(fd.fileName().toInt(), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) out.insert(target);
+    }
+    return out;
+}
+
+TEST_F(HttpClientTest, ProgramsStartedMeanwhileInheritNoConnection) {
+    const std::set<QString> before = inheritedConnections();
+    ASSERT_EQ(client.send(request("/api/download/version")).status, 200);
+    std::set<QString> added;
+    for (const QString& s : inheritedConnections())
+        if (!before.count(s)) added.insert(s);
+    EXPECT_TRUE(added.empty()) << added.size() << " connection(s) open to started programs";
 }
 
 TEST_F(HttpClientTest, AfterADroppedConnectionTheNextRequestSucceeds) {
