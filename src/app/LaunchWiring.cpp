@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
+#include <QSystemTrayIcon>
 #include <chrono>
 #include <stop_token>
 
@@ -200,7 +202,10 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     c.microphone = &MicrophoneAccess::shared();
     c.inputAccess = &InputAccess::shared();
     c.menu = menuCollaborators(windows);
+    c.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
     c.hasAccessToken = hasAccessToken;
+    c.runInBackground = [](std::function<void()> job) { runAsync(std::move(job)); };
+    c.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     c.adoptLeftovers = adoptLeftovers;
     c.errorReportStart = [] { ErrorReportService::shared().start(); };
     c.installCrashHook = [] { CrashHandler::install(ErrorReportService::shared()); };
