@@ -16,7 +16,10 @@
 #include "core/AppState.h"
 #include "core/L10n.h"
 #include "core/OverlayControl.h"
+#include "mainwindow/MainWindowContext.h"
+#include "mainwindow/MainWindowView.h"
 #include "overlay/OverlayWindowController.h"
+#include "overlay/PromptEditorCard.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "pipeline/HotkeyService.h"
 #include "pipeline/KeyboardSimulator.h"
@@ -46,7 +49,12 @@
 #include "service/CrashHandler.h"
 #include "service/ErrorReportService.h"
 #include "service/HttpClient.h"
+#include "service/TranscriptionService.h"
+#include "ui/Page.h"  // MainWindowView.h hands out Page pointers
+#include "windows/LoginWindow.h"
 #include "windows/OnboardingView.h"
+#include "windows/TextEditorModel.h"
+#include "windows/TextEditorView.h"
 
 namespace Wiring {
 
@@ -173,6 +181,7 @@ AppWindows::Collaborators windowCollaborators() {
         return history.first().isTranscription;
     };
     c.insertTextViaPasteboard = insertTextViaPasteboard;
+    c.makeMainWindow = [] { return new MainWindowView(MainWindowContext::shared()); };
     c.makeOnboardingWindow = [](std::function<void()> onFinish) {
         OnboardingView::Collaborators view;
         view.model = AppWindows::onboardingModel();
@@ -181,8 +190,33 @@ AppWindows::Collaborators windowCollaborators() {
             return HotkeyService::displayName(h.currentKeyCode(), h.currentModifiers(),
                                               h.currentIsModifierOnly());
         };
+        view.openSoundSettings = [] { OnboardingView::openDesktopSoundSettings(); };
         return new OnboardingView(std::move(onFinish), std::move(view));
     };
+    c.makeLoginWindow = [](std::function<void()> onDismiss) {
+        return LoginWindow::create(std::move(onDismiss));
+    };
+    c.makeEditorWindow = [](const QString& source, std::function<void(const QString&)> onApply) {
+        TextEditorModel::Collaborators model;
+        model.settings = &SettingsStore::shared();
+        model.postProcess = TextEditorModel::servicePostProcessor(TranscriptionService::shared());
+        model.fetchHistory = [](int limit, int offset) {
+            return HistoryService::shared().fetchTranscriptions(limit, offset);
+        };
+        TextEditorView::Options options;
+        options.model = new TextEditorModel(std::move(model));
+        // The session's clipboard at the time the window opens.
+        options.pasteboard = &Pasteboard::shared();
+        options.initialSource = source;
+        options.onApply = std::move(onApply);
+        return TextEditorView::makeWindow(std::move(options));
+    };
+    c.makeStyleEditorWindow = [](const QString& tone, const QString& title,
+                                 std::function<void()> onClose) {
+        return new PromptEditorCard(PromptEditorMode::builtinTone(tone, title),
+                                    {std::move(onClose), {}, {}});
+    };
+    c.showAlert = AppWindows::warningAlert;
     c.loginWithTelegramToken = [](const QString& token) {
         AuthService::shared().loginWithTelegramToken(token);
     };
