@@ -38,6 +38,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "platform/linux/Autostart.h"
+#include "platform/x11/X11OverlayWindow.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
@@ -118,6 +119,17 @@ void setUpHotkeysFor(const SessionEnvironment& session, const SessionBackends& b
     if (backends.hotkeys == SessionBackends::Hotkeys::commandsOnly)
         notifyHotkeysNeedTheDesktop();
     setUpHotkeys();
+}
+
+// The recording overlay on the application's screens, watching presses
+// outside its edge menu through XInput2; it lives as long as the process.
+void setUpOverlay() {
+    auto* overlay =
+        new OverlayWindowController(SettingsStore::shared(), Clock::system(),
+                                    &OverlayScreenSpace::fromApplication,
+                                    std::make_unique<X11RawButtonMonitor>());
+    OverlayControl::setShared(overlay);
+    overlay->setup();
 }
 
 void startTextExpansion(bool wayland) {
@@ -251,7 +263,7 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     c.setupSync = wireSync;
     c.pullAll = [] { SyncService::shared().pullAll(); };
     c.warmUpTonePrompts = warmUpTonePrompts;
-    c.overlaySetup = [] { OverlayWindowController::shared().setup(); };
+    c.overlaySetup = setUpOverlay;
     c.hotkeySetup = [session, backends, &platform] {
         setUpHotkeysFor(session, backends, platform);
     };
