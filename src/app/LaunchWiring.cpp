@@ -226,7 +226,8 @@ AppWindows::Collaborators windowCollaborators() {
     c.makeStyleEditorWindow = [](const QString& tone, const QString& title,
                                  std::function<void()> onClose) {
         return new PromptEditorCard(PromptEditorMode::builtinTone(tone, title),
-                                    {std::move(onClose), {}, {}});
+                                    {std::move(onClose), {}, {}},
+                                    PromptEditorModel::serviceTranslator());
     };
     c.showAlert = AppWindows::warningAlert;
     c.loginWithTelegramToken = [](const QString& token) {
