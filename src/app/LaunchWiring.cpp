@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
 #include <QSystemTrayIcon>
@@ -38,6 +39,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "platform/linux/Autostart.h"
+#include "platform/linux/DesktopLinks.h"
 #include "platform/x11/X11OverlayWindow.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "records/ClipboardHistoryService.h"
@@ -52,6 +54,7 @@
 #include "service/HttpClient.h"
 #include "service/TranscriptionService.h"
 #include "ui/Page.h"  // MainWindowView.h hands out Page pointers
+#include "windows/LoginViewModel.h"
 #include "windows/LoginWindow.h"
 #include "windows/OnboardingView.h"
 #include "windows/TextEditorModel.h"
@@ -142,6 +145,34 @@ void startTextExpansion(bool wayland) {
     TextExpansionEngine::shared().start();
 }
 
+// A sign-in through the process-wide account session; a successful one
+// pulls the account's data with the shared synchronisation before
+// `onDismiss`.
+QWidget* makeLoginWindow(std::function<void()> onDismiss) {
+    LoginViewModel::Account account;
+    account.login = [](const QString& email, const QString& password) {
+        AuthService::shared().login(email, password);
+    };
+    account.registerAccount = [](const QString& email, const QString& password,
+                                 const QString& name) {
+        return AuthService::shared().registerAccount(email, password, name);
+    };
+    account.resendVerification = [](const QString& email) {
+        return AuthService::shared().resendVerification(email);
+    };
+    account.requestPasswordReset = [](const QString& email) {
+        return AuthService::shared().requestPasswordReset(email);
+    };
+    account.loadUsageStats = [] { AuthService::shared().loadUsageStats(); };
+    // Called on a worker: waiting here never holds up the main thread.
+    account.pullAll = [] { SyncService::shared().pullAll().wait(); };
+    LoginViewModel::Links links;
+    links.hasTelegramHandler = [] { return DesktopLinks::hasSchemeHandler(QStringLiteral("tg")); };
+    links.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return new LoginWindow(
+        new LoginViewModel(std::move(account), std::move(links), std::move(onDismiss)));
+}
+
 StatusMenu::Collaborators menuCollaborators(AppWindows& windows) {
     StatusMenu::Collaborators m;
     m.appState = &AppState::shared();
@@ -205,9 +236,7 @@ AppWindows::Collaborators windowCollaborators() {
         view.openSoundSettings = [] { OnboardingView::openDesktopSoundSettings(); };
         return new OnboardingView(std::move(onFinish), std::move(view));
     };
-    c.makeLoginWindow = [](std::function<void()> onDismiss) {
-        return LoginWindow::create(std::move(onDismiss));
-    };
+    c.makeLoginWindow = makeLoginWindow;
     c.makeEditorWindow = [](const QString& source, std::function<void(const QString&)> onApply) {
         TextEditorModel::Collaborators model;
         model.settings = &SettingsStore::shared();
