@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include <QCursor>
-#include <QLocale>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <utility>
@@ -35,14 +34,10 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
     : QObject(parent), m_c(std::move(collaborators)) {
     requireCollaborators("AppDelegate", "settings", m_c.settings, "notifier", m_c.notifier,
                          "notifications", m_c.notifications, "microphone", m_c.microphone,
-                         "inputAccess", m_c.inputAccess);
-    if (!m_c.preferredLanguages)
-        m_c.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
-    if (!m_c.hasAccessToken) m_c.hasAccessToken = [] { return false; };
-    if (!m_c.runInBackground)
-        m_c.runInBackground = [](std::function<void()> job) { runAsync(std::move(job)); };
-    if (!m_c.trayAvailable)
-        m_c.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+                         "inputAccess", m_c.inputAccess, "preferredLanguages",
+                         m_c.preferredLanguages, "hasAccessToken", m_c.hasAccessToken,
+                         "runInBackground", m_c.runInBackground, "trayAvailable",
+                         m_c.trayAvailable);
     if (!m_c.menu.settings) m_c.menu.settings = m_c.settings;
     if (!m_c.menu.inputAccess) m_c.menu.inputAccess = m_c.inputAccess;
 }

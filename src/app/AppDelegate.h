@@ -25,8 +25,9 @@ class SettingsStore;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // What the launch sequence starts and calls. Anything left empty is
-    // skipped (windows and services that this build does not have yet).
+    // What the launch sequence starts and calls. The stores, back ends and
+    // the four functions after them are required; a launch step left empty
+    // is skipped.
     struct Collaborators {
         // The launch emptied the log and wrote its first lines
         // (startLaunchLog) before it made the services; else the launch
@@ -41,11 +42,11 @@ public:
         std::function<QStringList()> preferredLanguages;
         // Whether an access token is stored.
         std::function<bool()> hasAccessToken;
-        // Runs a job off the main thread (the default: the shared worker pool).
+        // Runs a job off the main thread.
         std::function<void(std::function<void()>)> runInBackground;
         // Whether a tray host exists (the icon is created either way).
         std::function<bool()> trayAvailable;
-        // Creates the tray icon; the default makes a real QSystemTrayIcon.
+        // Whether the tray icon is made (a real QSystemTrayIcon); tests leave it.
         bool createTrayIcon = true;
 
         // Turns recordings an earlier run left behind into retry entries.

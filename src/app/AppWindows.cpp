@@ -9,13 +9,7 @@
 
 #include "core/AppState.h"
 #include "core/OverlayControl.h"
-#include "mainwindow/MainWindowContext.h"
-#include "mainwindow/MainWindowView.h"
 #include "mainwindow/SidebarSection.h"
-#include "records/HistoryService.h"
-#include "service/TranscriptionService.h"
-#include "ui/Page.h"  // MainWindowView.h hands out Page pointers
-#include "overlay/PromptEditorCard.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
 #include "platform/FrontmostApp.h"
@@ -28,25 +22,9 @@
 #include "platform/Threading.h"
 #include "platform/pulse/PulseAudioCapture.h"
 #include "service/AuthError.h"
-#include "windows/LoginWindow.h"
-#include "windows/OnboardingView.h"
-#include "windows/TextEditorModel.h"
-#include "windows/TextEditorView.h"
 #include "platform/Required.h"
 
 namespace {
-
-// Shown with its parent blocked until OK, without holding up the caller.
-void warningAlert(QWidget* parent, const QString& message, const QString& details) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ormil"), message,
-                                QMessageBox::Ok, parent);
-    box->setInformativeText(details);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    if (parent) box->setWindowModality(Qt::WindowModal);
-    box->open();
-    box->raise();
-    box->activateWindow();
-}
 
 QString describe(const std::exception& e) {
     if (const auto* auth = dynamic_cast<const AuthError*>(&e)) return auth->errorDescription();
@@ -65,44 +43,14 @@ AppWindows::AppWindows(Collaborators collaborators, QObject* parent)
                          m_c.clock, "pasteboard", m_c.pasteboard, "inputAccess", m_c.inputAccess,
                          "notifications", m_c.notifications, "overlay", m_c.overlay, "frontmost",
                          m_c.frontmost);
-    if (!m_c.newestClipboardEntryIsDictation)
-        m_c.newestClipboardEntryIsDictation = [] { return std::optional<bool>(); };
-    if (!m_c.makeMainWindow)
-        m_c.makeMainWindow = [] { return new MainWindowView(MainWindowContext::shared()); };
-    if (!m_c.makeOnboardingWindow)
-        m_c.makeOnboardingWindow = [](std::function<void()> onFinish) {
-            OnboardingView::Collaborators view;
-            view.model = onboardingModel();
-            return new OnboardingView(std::move(onFinish), std::move(view));
-        };
-    if (!m_c.makeLoginWindow)
-        m_c.makeLoginWindow = [](std::function<void()> onDismiss) {
-            return LoginWindow::create(std::move(onDismiss));
-        };
-    if (!m_c.makeEditorWindow)
-        m_c.makeEditorWindow = [this](const QString& source,
-                                      std::function<void(const QString&)> onApply) {
-            TextEditorModel::Collaborators model;
-            model.settings = m_c.settings;
-            model.postProcess = TextEditorModel::servicePostProcessor(TranscriptionService::shared());
-            model.fetchHistory = [](int limit, int offset) {
-                return HistoryService::shared().fetchTranscriptions(limit, offset);
-            };
-            TextEditorView::Options options;
-            options.model = new TextEditorModel(std::move(model));
-            // The session's clipboard at the time the window opens.
-            options.pasteboard = &Pasteboard::shared();
-            options.initialSource = source;
-            options.onApply = std::move(onApply);
-            return TextEditorView::makeWindow(std::move(options));
-        };
-    if (!m_c.makeStyleEditorWindow)
-        m_c.makeStyleEditorWindow = [](const QString& tone, const QString& title,
-                                       std::function<void()> onClose) {
-            return new PromptEditorCard(PromptEditorMode::builtinTone(tone, title),
-                                        {std::move(onClose), {}, {}});
-        };
-    if (!m_c.showAlert) m_c.showAlert = warningAlert;
+    requireCollaborators("AppWindows", "newestClipboardEntryIsDictation",
+                         m_c.newestClipboardEntryIsDictation, "insertTextViaPasteboard",
+                         m_c.insertTextViaPasteboard, "makeMainWindow", m_c.makeMainWindow,
+                         "makeOnboardingWindow", m_c.makeOnboardingWindow, "makeLoginWindow",
+                         m_c.makeLoginWindow, "makeEditorWindow", m_c.makeEditorWindow,
+                         "makeStyleEditorWindow", m_c.makeStyleEditorWindow,
+                         "loginWithTelegramToken", m_c.loginWithTelegramToken, "loadUsageStats",
+                         m_c.loadUsageStats, "pullAll", m_c.pullAll, "showAlert", m_c.showAlert);
 }
 
 AppWindows::~AppWindows() {
@@ -246,7 +194,7 @@ void AppWindows::applyEditorResult(const QString& text) {
     m_c.clock->schedule(0.25, this, [self, text] {
         if (!self) return;
         if (self->m_c.inputAccess->isTrusted()) {
-            if (self->m_c.insertTextViaPasteboard) self->m_c.insertTextViaPasteboard(text);
+            self->m_c.insertTextViaPasteboard(text);
             return;
         }
         // The processed text cannot be pasted; leave it where the user can
@@ -331,19 +279,19 @@ void AppWindows::handleAuthToken(const QString& token) {
     // The service is asked off the main thread; windows change back on it.
     auto work = [token, login, loadUsage, pullAll]() -> std::optional<QString> {
         try {
-            if (login) login(token);
+            login(token);
         } catch (const std::exception& e) {
             const QString description = describe(e);
             debugLog(QStringLiteral("[Auth] Telegram auth failed: ") + description);
             return description;
         }
         try {
-            if (loadUsage) loadUsage();
+            loadUsage();
         } catch (const std::exception&) {
             // The account's usage shows later; the sign-in stands.
         }
         try {
-            if (pullAll) pullAll();
+            pullAll();
         } catch (const std::exception& e) {
             debugLog(QStringLiteral("[Sync] Pull after sign-in failed: ") + describe(e));
         }
@@ -358,6 +306,17 @@ void AppWindows::handleAuthToken(const QString& token) {
         dismiss(m_loginWindow);
         openMainWindow();
     });
+}
+
+void AppWindows::warningAlert(QWidget* parent, const QString& message, const QString& details) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ormil"), message,
+                                QMessageBox::Ok, parent);
+    box->setInformativeText(details);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent) box->setWindowModality(Qt::WindowModal);
+    box->open();
+    box->raise();
+    box->activateWindow();
 }
 
 OnboardingModel::Collaborators AppWindows::onboardingModel() {

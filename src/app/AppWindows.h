@@ -115,6 +115,9 @@ public:
 
     const ActivationPolicy& activationPolicy() const { return m_policy; }
 
+    // A warning with one OK button, shown with its parent blocked until OK,
+    // without holding up the caller.
+    static void warningAlert(QWidget* parent, const QString& message, const QString& details);
     // The onboarding's microphone step on the platform's back ends: the
     // status asked and the probe recorded off the main thread.
     static OnboardingModel::Collaborators onboardingModel();

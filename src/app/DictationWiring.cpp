@@ -19,6 +19,7 @@
 #include "pipeline/SoundService.h"
 #include "pipeline/TextPostProcessor.h"
 #include "platform/Clock.h"
+#include "platform/FrontmostApp.h"
 #include "platform/InputAccess.h"
 #include "platform/MicrophoneAccess.h"
 #include "platform/Notifier.h"
@@ -126,7 +127,9 @@ std::shared_ptr<const DictationDispatch::Services> dispatchServices() {
     d->encodeAAC = [](const QString& wavPath, const QString& m4aPath) {
         return AacEncoder::encode(wavPath, m4aPath);
     };
-    d->resolveTone = [] { return resolveEffectiveDictationTone(); };
+    d->resolveTone = [] {
+        return resolveEffectiveDictationTone(SettingsStore::shared(), FrontmostApp::shared());
+    };
     d->saveFailedTranscription = [](const QByteArray& audio, const QString& format,
                                     const QString& language, const QString& provider,
                                     const QString& tone, double duration, const QString& error,

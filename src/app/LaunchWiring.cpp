@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QLocale>
+#include <QSystemTrayIcon>
 #include <chrono>
 #include <stop_token>
 
@@ -14,7 +17,10 @@
 #include "core/AppState.h"
 #include "core/L10n.h"
 #include "core/OverlayControl.h"
+#include "mainwindow/MainWindowContext.h"
+#include "mainwindow/MainWindowView.h"
 #include "overlay/OverlayWindowController.h"
+#include "overlay/PromptEditorCard.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "pipeline/HotkeyService.h"
 #include "pipeline/KeyboardSimulator.h"
@@ -33,6 +39,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 #include "platform/linux/Autostart.h"
+#include "platform/linux/DesktopLinks.h"
+#include "platform/x11/X11OverlayWindow.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
@@ -44,7 +52,13 @@
 #include "service/CrashHandler.h"
 #include "service/ErrorReportService.h"
 #include "service/HttpClient.h"
+#include "service/TranscriptionService.h"
+#include "ui/Page.h"  // MainWindowView.h hands out Page pointers
+#include "windows/LoginViewModel.h"
+#include "windows/LoginWindow.h"
 #include "windows/OnboardingView.h"
+#include "windows/TextEditorModel.h"
+#include "windows/TextEditorView.h"
 
 namespace Wiring {
 
@@ -110,6 +124,17 @@ void setUpHotkeysFor(const SessionEnvironment& session, const SessionBackends& b
     setUpHotkeys();
 }
 
+// The recording overlay on the application's screens, watching presses
+// outside its edge menu through XInput2; it lives as long as the process.
+void setUpOverlay() {
+    auto* overlay =
+        new OverlayWindowController(SettingsStore::shared(), Clock::system(),
+                                    &OverlayScreenSpace::fromApplication,
+                                    std::make_unique<X11RawButtonMonitor>());
+    OverlayControl::setShared(overlay);
+    overlay->setup();
+}
+
 void startTextExpansion(bool wayland) {
     // Under XWayland the keys of Wayland windows never reach an X11 client:
     // expansion keeps working in X11 applications only.
@@ -118,6 +143,34 @@ void startTextExpansion(bool wayland) {
             "[TextExpansion] Wayland session: the desktop gives no application the keys typed "
             "in other windows; triggers expand in X11 (XWayland) applications only"));
     TextExpansionEngine::shared().start();
+}
+
+// A sign-in through the process-wide account session; a successful one
+// pulls the account's data with the shared synchronisation before
+// `onDismiss`.
+QWidget* makeLoginWindow(std::function<void()> onDismiss) {
+    LoginViewModel::Account account;
+    account.login = [](const QString& email, const QString& password) {
+        AuthService::shared().login(email, password);
+    };
+    account.registerAccount = [](const QString& email, const QString& password,
+                                 const QString& name) {
+        return AuthService::shared().registerAccount(email, password, name);
+    };
+    account.resendVerification = [](const QString& email) {
+        return AuthService::shared().resendVerification(email);
+    };
+    account.requestPasswordReset = [](const QString& email) {
+        return AuthService::shared().requestPasswordReset(email);
+    };
+    account.loadUsageStats = [] { AuthService::shared().loadUsageStats(); };
+    // Called on a worker: waiting here never holds up the main thread.
+    account.pullAll = [] { SyncService::shared().pullAll().wait(); };
+    LoginViewModel::Links links;
+    links.hasTelegramHandler = [] { return DesktopLinks::hasSchemeHandler(QStringLiteral("tg")); };
+    links.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return new LoginWindow(
+        new LoginViewModel(std::move(account), std::move(links), std::move(onDismiss)));
 }
 
 StatusMenu::Collaborators menuCollaborators(AppWindows& windows) {
@@ -171,6 +224,7 @@ AppWindows::Collaborators windowCollaborators() {
         return history.first().isTranscription;
     };
     c.insertTextViaPasteboard = insertTextViaPasteboard;
+    c.makeMainWindow = [] { return new MainWindowView(MainWindowContext::shared()); };
     c.makeOnboardingWindow = [](std::function<void()> onFinish) {
         OnboardingView::Collaborators view;
         view.model = AppWindows::onboardingModel();
@@ -179,8 +233,32 @@ AppWindows::Collaborators windowCollaborators() {
             return HotkeyService::displayName(h.currentKeyCode(), h.currentModifiers(),
                                               h.currentIsModifierOnly());
         };
+        view.openSoundSettings = [] { OnboardingView::openDesktopSoundSettings(); };
         return new OnboardingView(std::move(onFinish), std::move(view));
     };
+    c.makeLoginWindow = makeLoginWindow;
+    c.makeEditorWindow = [](const QString& source, std::function<void(const QString&)> onApply) {
+        TextEditorModel::Collaborators model;
+        model.settings = &SettingsStore::shared();
+        model.postProcess = TextEditorModel::servicePostProcessor(TranscriptionService::shared());
+        model.fetchHistory = [](int limit, int offset) {
+            return HistoryService::shared().fetchTranscriptions(limit, offset);
+        };
+        TextEditorView::Options options;
+        options.model = new TextEditorModel(std::move(model));
+        // The session's clipboard at the time the window opens.
+        options.pasteboard = &Pasteboard::shared();
+        options.initialSource = source;
+        options.onApply = std::move(onApply);
+        return TextEditorView::makeWindow(std::move(options));
+    };
+    c.makeStyleEditorWindow = [](const QString& tone, const QString& title,
+                                 std::function<void()> onClose) {
+        return new PromptEditorCard(PromptEditorMode::builtinTone(tone, title),
+                                    {std::move(onClose), {}, {}},
+                                    PromptEditorModel::serviceTranslator());
+    };
+    c.showAlert = AppWindows::warningAlert;
     c.loginWithTelegramToken = [](const QString& token) {
         AuthService::shared().loginWithTelegramToken(token);
     };
@@ -201,7 +279,10 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     c.microphone = &MicrophoneAccess::shared();
     c.inputAccess = &InputAccess::shared();
     c.menu = menuCollaborators(windows);
+    c.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
     c.hasAccessToken = hasAccessToken;
+    c.runInBackground = [](std::function<void()> job) { runAsync(std::move(job)); };
+    c.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     c.adoptLeftovers = adoptLeftovers;
     c.errorReportStart = [] { ErrorReportService::shared().start(); };
     c.installCrashHook = [] { CrashHandler::install(ErrorReportService::shared()); };
@@ -213,7 +294,7 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     c.setupSync = wireSync;
     c.pullAll = [] { SyncService::shared().pullAll(); };
     c.warmUpTonePrompts = warmUpTonePrompts;
-    c.overlaySetup = [] { OverlayWindowController::shared().setup(); };
+    c.overlaySetup = setUpOverlay;
     c.hotkeySetup = [session, backends, &platform] {
         setUpHotkeysFor(session, backends, platform);
     };

@@ -148,6 +148,8 @@ void wireTonePrompts() {
     BuiltinTonePromptStore::Collaborators tones;
     tones.pushSettings = pushSettings;
     tones.hasAccessToken = hasAccessToken;
+    tones.clock = &Clock::system();
+    tones.settings = &SettingsStore::shared();
     tones.translateArbitraryText = [](const QString& text, const QString& target, bool literal,
                                       bool isRetry) {
         return TranscriptionService::shared().translateArbitraryText(text, target, literal,

@@ -8,6 +8,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Threading.h"
 #include "platform/OutsideClickMonitor.h"
+#include "platform/Required.h"
 #include "platform/x11/X11OverlayWindow.h"
 
 namespace {
@@ -35,10 +36,11 @@ OverlayWindowController::OverlayWindowController(SettingsStore& settings, Clock&
     : QObject(parent),
       m_settings(settings),
       m_clock(clock),
-      m_screens(screens ? std::move(screens) : ScreenSource(&OverlayScreenSpace::fromApplication)),
-      m_clickMonitor(clickMonitor ? std::move(clickMonitor)
-                                  : std::make_unique<X11RawButtonMonitor>()),
+      m_screens(std::move(screens)),
+      m_clickMonitor(std::move(clickMonitor)),
       m_model(clock, std::move(random), this) {
+    requireCollaborators("OverlayWindowController", "screens", m_screens, "clickMonitor",
+                         m_clickMonitor);
     connect(&m_model, &OverlayModel::stateChanged, this,
             [this](OverlayState s) { m_publishedState.store(s); });
 }
@@ -47,17 +49,6 @@ OverlayWindowController::~OverlayWindowController() {
     cancelTimers();
     dismissContextMenu();
     m_panel.reset();
-}
-
-OverlayWindowController& OverlayWindowController::shared() {
-    static OverlayWindowController* instance = [] {
-        auto* c = new OverlayWindowController(SettingsStore::shared(), Clock::system());
-        if (QCoreApplication* app = QCoreApplication::instance(); app && !isMainThread())
-            c->moveToThread(app->thread());
-        OverlayControl::setShared(c);
-        return c;
-    }();
-    return *instance;
 }
 
 OverlayState OverlayWindowController::currentState() const {

@@ -15,7 +15,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/OutsideClickMonitor.h"
 
-// The process-wide controller of the recording overlay: it owns the pill's
+// The controller of the recording overlay (one per process, made by the
+// launch and installed as OverlayControl::shared()): it owns the pill's
 // panel and model, runs the state machine with its automatic returns to idle,
 // places the panel at its docking edge or dragged position, and owns the edge
 // menu. Every public operation may be called from any thread; it runs at once
@@ -25,17 +26,13 @@ class OverlayWindowController : public QObject, public OverlayControl {
 public:
     using ScreenSource = std::function<OverlayScreenSpace()>;
 
-    // screens: the screens in overlay coordinates (default: the application's);
-    // clickMonitor: watches presses outside the edge menu (default: XInput2);
-    // random: the meter's random factor (default: a seeded engine).
-    OverlayWindowController(SettingsStore& settings, Clock& clock, ScreenSource screens = {},
-                            std::unique_ptr<OutsideClickMonitor> clickMonitor = {},
+    // screens: the screens in overlay coordinates; clickMonitor: watches
+    // presses outside the edge menu (both required); random: the meter's
+    // random factor (default: a seeded engine).
+    OverlayWindowController(SettingsStore& settings, Clock& clock, ScreenSource screens,
+                            std::unique_ptr<OutsideClickMonitor> clickMonitor,
                             OverlayModel::RandomSource random = {}, QObject* parent = nullptr);
     ~OverlayWindowController() override;
-
-    // The instance, created on first use; it installs itself as
-    // OverlayControl::shared().
-    static OverlayWindowController& shared();
 
     // OverlayControl
     void show(OverlayState state) override;

@@ -35,8 +35,7 @@ public:
 
     PromptEditorCard(
         const PromptEditorMode& mode, Callbacks callbacks,
-        PromptEditorModel::Translator translator = PromptEditorModel::serviceTranslator(),
-        QWidget* parent = nullptr);
+        PromptEditorModel::Translator translator, QWidget* parent = nullptr);
 
     PromptEditorModel& model() { return *m_model; }
     QString titleText() const;
@@ -91,7 +90,7 @@ class PromptEditorOverlay : public QWidget {
 public:
     PromptEditorOverlay(
         const PromptEditorMode& mode, PromptEditorCard::Callbacks callbacks, QWidget* host,
-        PromptEditorModel::Translator translator = PromptEditorModel::serviceTranslator());
+        PromptEditorModel::Translator translator);
 
     PromptEditorCard* card() const { return m_card; }
     // The card's frame inside the overlay.

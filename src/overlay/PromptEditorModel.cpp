@@ -5,6 +5,7 @@
 #include "core/L10n.h"
 #include "pipeline/BuiltinTonePromptDefaults.h"
 #include "pipeline/BuiltinTonePromptStore.h"
+#include "platform/Required.h"
 #include "platform/Threading.h"
 #include "service/TranscriptionService.h"
 
@@ -38,7 +39,9 @@ PromptEditorModel::Translator PromptEditorModel::serviceTranslator() {
 }
 
 PromptEditorModel::PromptEditorModel(Translator translator, QObject* parent)
-    : QObject(parent), m_translator(std::move(translator)) {}
+    : QObject(parent), m_translator(std::move(translator)) {
+    requireCollaborator(m_translator, "PromptEditorModel", "translator");
+}
 
 QString PromptEditorModel::englishPrompt(const QString& tone) {
     if (std::optional<QString> text = Store::override(tone)) return *text;

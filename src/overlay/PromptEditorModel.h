@@ -22,11 +22,12 @@ public:
     // later on the main thread.
     using Translator = std::function<void(const QString& text, const QString& targetLanguage,
                                           TranslationDone done)>;
-    // The service's free-text translation, run on a worker thread.
+    // The service's free-text translation, run on a worker thread (what the
+    // application's windows are handed).
     static Translator serviceTranslator();
 
-    explicit PromptEditorModel(Translator translator = serviceTranslator(),
-                               QObject* parent = nullptr);
+    // translator: required.
+    explicit PromptEditorModel(Translator translator, QObject* parent = nullptr);
 
     ORMIL_PROPERTY(QString, nameText, setNameText, {});
     ORMIL_PROPERTY(QString, promptText, setPromptText, {});

@@ -3,11 +3,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <mutex>
+#include <stdexcept>
 
 #include "pipeline/BuiltinTonePromptDefaults.h"
 #include "platform/DebugLog.h"
 #include "platform/Clock.h"
 #include "platform/FrontmostApp.h"
+#include "platform/Required.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -19,19 +21,21 @@ const QString kCacheKey = SettingsKeys::builtinTonePromptTranslationCache;
 std::mutex g_mutex;
 BuiltinTonePromptStore::Collaborators g_collaborators;
 
+// What setCollaborators installed; using the store before that is a
+// mistake of the wiring.
 BuiltinTonePromptStore::Collaborators collaborators() {
     std::lock_guard lock(g_mutex);
+    if (!g_collaborators.settings)
+        throw std::logic_error("BuiltinTonePromptStore is used before its collaborators are set");
     return g_collaborators;
 }
 
 SettingsStore& settings() {
-    SettingsStore* s = collaborators().settings;
-    return s ? *s : SettingsStore::shared();
+    return *collaborators().settings;
 }
 
 void startSettingsPush() {
-    std::function<void()> push = collaborators().pushSettings;
-    if (push) push();
+    collaborators().pushSettings();
 }
 
 // A dictionary of strings, or nothing when absent or of another shape.
@@ -64,8 +68,16 @@ void writeHidden(const QStringList& tones) {
 }  // namespace
 
 void BuiltinTonePromptStore::setCollaborators(Collaborators c) {
+    requireCollaborators("BuiltinTonePromptStore", "pushSettings", c.pushSettings,
+                         "hasAccessToken", c.hasAccessToken, "translateArbitraryText",
+                         c.translateArbitraryText, "clock", c.clock, "settings", c.settings);
     std::lock_guard lock(g_mutex);
     g_collaborators = std::move(c);
+}
+
+void BuiltinTonePromptStore::clearCollaborators() {
+    std::lock_guard lock(g_mutex);
+    g_collaborators = {};
 }
 
 QMap<QString, QString> BuiltinTonePromptStore::overrides() {
@@ -120,16 +132,14 @@ void BuiltinTonePromptStore::setCachedTranslation(const QString& translation, co
 
 void BuiltinTonePromptStore::warmUp(std::stop_token stop) {
     const Collaborators c = collaborators();
-    Clock& clock = c.clock ? *c.clock : Clock::system();
-    if (!clock.sleep(2.0, stop)) return;
-    if (!c.hasAccessToken || !c.hasAccessToken()) return;
+    if (!c.clock->sleep(2.0, stop)) return;
+    if (!c.hasAccessToken()) return;
 
     const QString lang = settings().stringOrDefault(SettingsKeys::interfaceLanguage);
     if (lang == "en") return;
     const auto& names = BuiltinTonePromptDefaults::interfaceLanguageNames();
     if (!names.contains(lang)) return;
     const QString name = names.value(lang);
-    if (!c.translateArbitraryText) return;
 
     const auto& defaults = BuiltinTonePromptDefaults::values();
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
@@ -141,10 +151,6 @@ void BuiltinTonePromptStore::warmUp(std::stop_token stop) {
             c.translateArbitraryText(source, name, /*literal=*/true, /*isRetry=*/false);
         if (translation && *translation != source) setCachedTranslation(*translation, key);
     }
-}
-
-QString resolveEffectiveDictationTone() {
-    return resolveEffectiveDictationTone(settings(), FrontmostApp::shared());
 }
 
 QString resolveEffectiveDictationTone(const SettingsStore& store, const FrontmostApp& frontmost) {

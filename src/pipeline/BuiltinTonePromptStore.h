@@ -12,7 +12,8 @@ class SettingsStore;
 
 // The user's changes to the built-in tone prompts (replacements, hidden
 // tones) and the cache of their translations, all kept in the settings
-// store. Static members only; the collaborators below are installed once.
+// store. Static members only; the collaborators below are installed once,
+// before the store is first used, and all of them are required.
 namespace BuiltinTonePromptStore {
 
 // What the store needs from the rest of the application.
@@ -27,12 +28,14 @@ struct Collaborators {
     std::function<std::optional<QString>(const QString& text, const QString& targetLanguage,
                                          bool literal, bool isRetry)>
         translateArbitraryText;
-    // The clock of the launch delay (the system clock when null).
+    // The clock of the launch delay.
     Clock* clock = nullptr;
-    // The settings store (the shared one when null).
+    // Where the replacements, hidden tones and translations are kept.
     SettingsStore* settings = nullptr;
 };
 void setCollaborators(Collaborators collaborators);
+// Lets go of what setCollaborators installed (the end of a test).
+void clearCollaborators();
 
 // "builtinToneOverrides" when it is a dictionary of strings, else empty.
 QMap<QString, QString> overrides();
@@ -58,5 +61,4 @@ void warmUp(std::stop_token stop = {});
 
 // The tone for the dictation about to be sent: the global "toneStyle", or
 // the per-application rule for the frontmost application when those are on.
-QString resolveEffectiveDictationTone();
 QString resolveEffectiveDictationTone(const SettingsStore& settings, const FrontmostApp& frontmost);

@@ -47,9 +47,10 @@ public:
         QString baseURL;
         HttpSend send;
         Account account;
-        SettingsStore* settings = nullptr;               // default: the shared store
-        HistoryService* history = nullptr;               // default: the shared store
-        TextExpansionService* textExpansions = nullptr;  // default: the shared list
+        // The local collections, all required.
+        SettingsStore* settings = nullptr;
+        HistoryService* history = nullptr;
+        TextExpansionService* textExpansions = nullptr;
         // Rebuilds the status menu after pulled settings (main thread).
         std::function<void()> rebuildMenu;
     };

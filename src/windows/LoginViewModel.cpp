@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <exception>
 
+#include "platform/Required.h"
 #include "platform/Threading.h"
 #include "service/AuthError.h"
 #include "service/HttpClient.h"
@@ -37,7 +38,15 @@ LoginViewModel::LoginViewModel(Account account, Links links, std::function<void(
     : QObject(parent),
       m_account(std::move(account)),
       m_links(std::move(links)),
-      m_onDismiss(std::move(onDismiss)) {}
+      m_onDismiss(std::move(onDismiss)) {
+    requireCollaborators("LoginViewModel", "login", m_account.login, "registerAccount",
+                         m_account.registerAccount, "resendVerification",
+                         m_account.resendVerification, "requestPasswordReset",
+                         m_account.requestPasswordReset, "loadUsageStats",
+                         m_account.loadUsageStats, "pullAll", m_account.pullAll,
+                         "hasTelegramHandler", m_links.hasTelegramHandler, "openUrl",
+                         m_links.openUrl);
+}
 
 void LoginViewModel::setText(QString& field, const QString& text) {
     if (field == text) return;
@@ -168,9 +177,8 @@ void LoginViewModel::requestPasswordReset() {
 }
 
 void LoginViewModel::openTelegramBot() {
-    const bool hasApp = m_links.hasTelegramHandler && m_links.hasTelegramHandler();
-    if (hasApp && m_links.openUrl && m_links.openUrl(telegramAppLink())) return;
-    if (m_links.openUrl) m_links.openUrl(telegramWebLink());
+    if (m_links.hasTelegramHandler() && m_links.openUrl(telegramAppLink())) return;
+    m_links.openUrl(telegramWebLink());
 }
 
 void LoginViewModel::forgotPassword() {

@@ -1,6 +1,5 @@
 #include "windows/LoginWindow.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/L10n.h"
-#include "platform/linux/DesktopLinks.h"
-#include "records/SyncService.h"
-#include "service/AuthService.h"
 #include "ui/BusySpinner.h"
 #include "ui/Colors.h"
 #include "ui/FocusRing.h"
@@ -58,31 +54,6 @@ void setMessage(QLabel* label, const std::optional<QString>& text) {
 }
 
 }  // namespace
-
-LoginWindow* LoginWindow::create(std::function<void()> onDismiss) {
-    LoginViewModel::Account account;
-    account.login = [](const QString& email, const QString& password) {
-        AuthService::shared().login(email, password);
-    };
-    account.registerAccount = [](const QString& email, const QString& password,
-                                 const QString& name) {
-        return AuthService::shared().registerAccount(email, password, name);
-    };
-    account.resendVerification = [](const QString& email) {
-        return AuthService::shared().resendVerification(email);
-    };
-    account.requestPasswordReset = [](const QString& email) {
-        return AuthService::shared().requestPasswordReset(email);
-    };
-    account.loadUsageStats = [] { AuthService::shared().loadUsageStats(); };
-    // Called on a worker: waiting here never holds up the main thread.
-    account.pullAll = [] { SyncService::shared().pullAll().wait(); };
-    LoginViewModel::Links links;
-    links.hasTelegramHandler = [] { return DesktopLinks::hasSchemeHandler(QStringLiteral("tg")); };
-    links.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return new LoginWindow(
-        new LoginViewModel(std::move(account), std::move(links), std::move(onDismiss)));
-}
 
 LoginWindow::LoginWindow(LoginViewModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
     m_model->setParent(this);

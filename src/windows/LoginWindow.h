@@ -21,11 +21,6 @@ public:
     // Takes ownership of the model.
     explicit LoginWindow(LoginViewModel* model, QWidget* parent = nullptr);
 
-    // A window signed in through the process-wide account session; a
-    // successful sign-in pulls the account's data with the shared
-    // synchronisation before `onDismiss`.
-    static LoginWindow* create(std::function<void()> onDismiss);
-
     LoginViewModel* model() const { return m_model; }
 
     // Re-reads the model (texts set only where they differ).

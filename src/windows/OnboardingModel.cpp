@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "platform/Required.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
 
@@ -12,6 +13,9 @@ const QString kRecordingMode = SettingsKeys::recordingMode;
 OnboardingModel::OnboardingModel(std::function<void()> onFinish, Collaborators collaborators,
                                  QObject* parent)
     : QObject(parent), m_onFinish(std::move(onFinish)), m_c(std::move(collaborators)) {
+    requireCollaborators("OnboardingModel", "settings", m_c.settings, "microphoneStatus",
+                         m_c.microphoneStatus, "requestAccess", m_c.requestAccess, "makeProbe",
+                         m_c.makeProbe);
     askStatus(false);
 }
 

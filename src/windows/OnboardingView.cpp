@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include "core/L10n.h"
+#include "platform/Required.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "ui/Badge.h"
@@ -218,7 +219,8 @@ QVBoxLayout* stepLayout(QWidget* step) {
 OnboardingView::OnboardingView(std::function<void()> onFinish, Collaborators collaborators,
                                QWidget* parent)
     : QWidget(parent), m_c(std::move(collaborators)) {
-    if (!m_c.openSoundSettings) m_c.openSoundSettings = [] { openDesktopSoundSettings(); };
+    requireCollaborators("OnboardingView", "hotkeyName", m_c.hotkeyName, "openSoundSettings",
+                         m_c.openSoundSettings);
     m_model = new OnboardingModel(std::move(onFinish), m_c.model, this);
     setFixedSize(480, 420);
 
@@ -389,7 +391,7 @@ void OnboardingView::refresh() {
     const QString mode = m.recordingMode();
     m_pushToTalk->setSelected(mode == QLatin1String("pushToTalk"));
     m_toggle->setSelected(mode == QLatin1String("toggle"));
-    if (m.step() == 0 && m_c.hotkeyName) Texts::set(m_hotkey, m_c.hotkeyName());
+    if (m.step() == 0) Texts::set(m_hotkey, m_c.hotkeyName());
     Texts::set(m_micExplanation,
                m.micDenied() ? L10n::onboardingMicDenied() : L10n::onboardingMicSubtitle());
     m_meter->setLevel(m.micLevel());

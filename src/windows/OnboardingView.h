@@ -25,8 +25,7 @@ public:
         OnboardingModel::Collaborators model;
         // The dictation hotkey's name, read when step 0 is shown.
         std::function<QString()> hotkeyName;
-        // Opens the desktop's sound settings; default: the first of the known
-        // settings programs that is installed, else nothing.
+        // Opens the desktop's sound settings (openDesktopSoundSettings).
         std::function<void()> openSoundSettings;
     };
 

@@ -21,6 +21,7 @@
 #include "platform/Notifier.h"
 #include "platform/SettingsStore.h"
 #include "records/SavedPromptTab.h"
+#include "support/MissingCollaborators.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -45,6 +46,7 @@ protected:
         c.preferredLanguages = [this] { return languages; };
         c.hasAccessToken = [this] { return signedIn; };
         c.runInBackground = [this](std::function<void()> job) { background.push_back(job); };
+        c.trayAvailable = [] { return true; };
         const auto record = [this](const char* name) {
             return [this, name] { calls << QString::fromLatin1(name); };
         };
@@ -399,6 +401,24 @@ TEST_F(AppDelegateTest, HandOverRunsCommandsPassesLinksOnOrReopens) {
     }
     // The one-time token never reaches the log.
     EXPECT_FALSE(testsupport::debugLogText().contains("abc123"));
+}
+
+// Whoever makes the delegate hands it the system's languages, the worker
+// and the tray check: none is made up in their place.
+TEST_F(AppDelegateTest, EachMissingCollaboratorIsNamed) {
+    using C = AppDelegate::Collaborators;
+    testsupport::expectEachMissingNamed<C>(
+        "AppDelegate", collaborators(),
+        {{"settings", [](C& c) { c.settings = nullptr; }},
+         {"notifier", [](C& c) { c.notifier = nullptr; }},
+         {"notifications", [](C& c) { c.notifications = nullptr; }},
+         {"microphone", [](C& c) { c.microphone = nullptr; }},
+         {"inputAccess", [](C& c) { c.inputAccess = nullptr; }},
+         {"preferredLanguages", [](C& c) { c.preferredLanguages = nullptr; }},
+         {"hasAccessToken", [](C& c) { c.hasAccessToken = nullptr; }},
+         {"runInBackground", [](C& c) { c.runInBackground = nullptr; }},
+         {"trayAvailable", [](C& c) { c.trayAvailable = nullptr; }}},
+        [](const C& c) { AppDelegate delegate(c); });
 }
 
 }  // namespace

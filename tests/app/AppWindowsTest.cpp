@@ -19,6 +19,7 @@
 #include "service/AuthService.h"
 #include "service/HttpClient.h"
 #include "support/DevService.h"
+#include "support/MissingCollaborators.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -92,6 +93,9 @@ protected:
         c.showAlert = [this](QWidget* parent, const QString& message, const QString& details) {
             alerts.push_back({parent, message, details});
         };
+        c.loginWithTelegramToken = [](const QString&) {};
+        c.loadUsageStats = [] {};
+        c.pullAll = [] {};
         return c;
     }
 
@@ -134,6 +138,29 @@ TEST_F(AppWindowsTest, EachWindowHasItsTitleAndSize) {
         EXPECT_EQ(w->minimumSize(), c.minimum) << c.name;
     }
     EXPECT_EQ(windows->activationPolicy().current(), Policy::regular);
+}
+
+// The windows' contents, the sign-in of a link and the alert are all handed
+// over: a window made up here would reach for the real services.
+TEST_F(AppWindowsTest, EachMissingCollaboratorIsNamed) {
+    using C = AppWindows::Collaborators;
+    testsupport::expectEachMissingNamed<C>(
+        "AppWindows", collaborators(),
+        {{"overlay", [](C& c) { c.overlay = nullptr; }},
+         {"frontmost", [](C& c) { c.frontmost = nullptr; }},
+         {"newestClipboardEntryIsDictation",
+          [](C& c) { c.newestClipboardEntryIsDictation = nullptr; }},
+         {"insertTextViaPasteboard", [](C& c) { c.insertTextViaPasteboard = nullptr; }},
+         {"makeMainWindow", [](C& c) { c.makeMainWindow = nullptr; }},
+         {"makeOnboardingWindow", [](C& c) { c.makeOnboardingWindow = nullptr; }},
+         {"makeLoginWindow", [](C& c) { c.makeLoginWindow = nullptr; }},
+         {"makeEditorWindow", [](C& c) { c.makeEditorWindow = nullptr; }},
+         {"makeStyleEditorWindow", [](C& c) { c.makeStyleEditorWindow = nullptr; }},
+         {"loginWithTelegramToken", [](C& c) { c.loginWithTelegramToken = nullptr; }},
+         {"loadUsageStats", [](C& c) { c.loadUsageStats = nullptr; }},
+         {"pullAll", [](C& c) { c.pullAll = nullptr; }},
+         {"showAlert", [](C& c) { c.showAlert = nullptr; }}},
+        [](const C& c) { AppWindows made(c); });
 }
 
 TEST_F(AppWindowsTest, MainWindowIsOneWindowKeptAcrossClose) {

@@ -216,7 +216,24 @@ TEST_F(OverlayFixture, ShowWritesItsLogLines) {
         EXPECT_TRUE(log.contains(line)) << line;
 }
 
-TEST_F(OverlayFixture, InstallsItselfAsTheSharedOverlay) {
-    OverlayWindowController& shared = OverlayWindowController::shared();
-    EXPECT_EQ(&OverlayControl::shared(), static_cast<OverlayControl*>(&shared));
+// The screens and the watch on outside presses are handed over: a
+// controller that made its own would reach for the real display.
+TEST_F(OverlayFixture, EachMissingCollaboratorIsNamed) {
+    const auto screens = [] { return screenSpace({laptopScreen()}); };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"screens",
+         [&] { OverlayWindowController(settings, clock, {}, std::make_unique<FakeClickMonitor>()); }},
+        {"clickMonitor", [&] { OverlayWindowController(settings, clock, screens, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.make();
+            ADD_FAILURE() << "made without " << c.name;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("OverlayWindowController needs ") + c.name);
+        }
+    }
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "overlay/PromptEditorModel.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeTonePrompts.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "platform/SettingsStore.h"
 
@@ -37,15 +39,16 @@ struct PromptSettings {
     // Pushes run on worker threads that may outlive the test's objects.
     std::shared_ptr<std::atomic<int>> pushes = std::make_shared<std::atomic<int>>(0);
 
+    FakeClock clock;
+
     PromptSettings() {
         SettingsStore::setSharedForTesting(&settings);
-        BuiltinTonePromptStore::Collaborators c;
-        c.settings = &settings;
+        BuiltinTonePromptStore::Collaborators c = fakeTonePrompts(settings, clock);
         c.pushSettings = [p = pushes] { ++*p; };
         BuiltinTonePromptStore::setCollaborators(c);
     }
     ~PromptSettings() {
-        BuiltinTonePromptStore::setCollaborators({});
+        BuiltinTonePromptStore::clearCollaborators();
         SettingsStore::setSharedForTesting(nullptr);
     }
     void setLanguage(const QString& lang) { settings.set("interfaceLanguage", lang); }

@@ -11,6 +11,7 @@
 #include "fakes/FakeClock.h"
 #include "platform/FrontmostApp.h"
 #include "platform/SettingsStore.h"
+#include "support/MissingCollaborators.h"
 #include "support/TestSupport.h"
 #include "fakes/FakeFrontmostApp.h"
 
@@ -78,7 +79,7 @@ protected:
         };
         Store::setCollaborators(c);
     }
-    void TearDown() override { Store::setCollaborators({}); }
+    void TearDown() override { Store::clearCollaborators(); }
 
     SettingsStore settings;
     FakeClock clock;
@@ -90,6 +91,30 @@ protected:
     std::vector<std::pair<QString, QString>> requests;
 };
 }  // namespace
+
+// The store keeps to the settings and clock it is handed: one left out is
+// named, and a store used before any are installed says so.
+TEST_F(TonePromptStoreTest, EachMissingCollaboratorIsNamed) {
+    using C = Store::Collaborators;
+    C complete;
+    complete.settings = &settings;
+    complete.clock = &clock;
+    complete.pushSettings = [] {};
+    complete.hasAccessToken = [] { return true; };
+    complete.translateArbitraryText = [](const QString&, const QString&, bool, bool) {
+        return std::optional<QString>();
+    };
+    testsupport::expectEachMissingNamed<C>(
+        "BuiltinTonePromptStore", complete,
+        {{"pushSettings", [](C& c) { c.pushSettings = nullptr; }},
+         {"hasAccessToken", [](C& c) { c.hasAccessToken = nullptr; }},
+         {"translateArbitraryText", [](C& c) { c.translateArbitraryText = nullptr; }},
+         {"clock", [](C& c) { c.clock = nullptr; }},
+         {"settings", [](C& c) { c.settings = nullptr; }}},
+        [](const C& c) { Store::setCollaborators(c); });
+    Store::clearCollaborators();
+    EXPECT_THROW(Store::overrides(), std::logic_error);
+}
 
 TEST_F(TonePromptStoreTest, OverridesAndTheirPush) {
     EXPECT_EQ(Store::override("formal"), std::nullopt);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+#include "fakes/FakeClock.h"
+#include "fakes/FakeTonePrompts.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "platform/SettingsStore.h"
 #include "windows/TextEditorModel.h"
@@ -29,15 +31,14 @@ struct FakePostProcessor {
 // the interface texts, for the test's lifetime.
 struct EditorSettings {
     SettingsStore settings;
+    FakeClock clock;
 
     EditorSettings() {
         SettingsStore::setSharedForTesting(&settings);
-        BuiltinTonePromptStore::Collaborators c;
-        c.settings = &settings;
-        BuiltinTonePromptStore::setCollaborators(c);
+        BuiltinTonePromptStore::setCollaborators(fakeTonePrompts(settings, clock));
     }
     ~EditorSettings() {
-        BuiltinTonePromptStore::setCollaborators({});
+        BuiltinTonePromptStore::clearCollaborators();
         SettingsStore::setSharedForTesting(nullptr);
     }
 };

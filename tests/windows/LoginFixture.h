@@ -18,8 +18,14 @@ struct LoginFixture {
     bool hasTelegram = false;
     bool telegramOpens = true;
 
-    LoginViewModel* makeModel() {
-        LoginViewModel::Account a;
+    // The account session and the link openings the model is handed.
+    struct Collaborators {
+        LoginViewModel::Account account;
+        LoginViewModel::Links links;
+    };
+    Collaborators collaborators() {
+        Collaborators c;
+        LoginViewModel::Account& a = c.account;
         a.login = [this](const QString& e, const QString& p) { fx.auth->login(e, p); };
         a.registerAccount = [this](const QString& e, const QString& p, const QString& n) {
             return fx.auth->registerAccount(e, p, n);
@@ -30,12 +36,15 @@ struct LoginFixture {
         };
         a.loadUsageStats = [this] { fx.auth->loadUsageStats(); };
         a.pullAll = [this] { ++pulls; };
-        LoginViewModel::Links links;
-        links.hasTelegramHandler = [this] { return hasTelegram; };
-        links.openUrl = [this](const QUrl& url) {
+        c.links.hasTelegramHandler = [this] { return hasTelegram; };
+        c.links.openUrl = [this](const QUrl& url) {
             opened << url;
             return url.scheme() == "https" || telegramOpens;
         };
-        return new LoginViewModel(a, links, [this] { ++dismissals; });
+        return c;
+    }
+    LoginViewModel* makeModel() {
+        const Collaborators c = collaborators();
+        return new LoginViewModel(c.account, c.links, [this] { ++dismissals; });
     }
 };

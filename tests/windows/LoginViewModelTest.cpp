@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <atomic>
 
+#include "support/MissingCollaborators.h"
 #include "windows/LoginFixture.h"
 
 namespace {
@@ -28,6 +29,23 @@ protected:
                " success=" + m.successMessage().value_or("<none>").toStdString();
     }
 };
+
+// The model is handed the account session and the link openings: one left
+// out is named, not skipped as if the request had been made.
+TEST_F(LoginViewModelTest, EachMissingCollaboratorIsNamed) {
+    using C = LoginFixture::Collaborators;
+    testsupport::expectEachMissingNamed<C>(
+        "LoginViewModel", collaborators(),
+        {{"login", [](C& c) { c.account.login = nullptr; }},
+         {"registerAccount", [](C& c) { c.account.registerAccount = nullptr; }},
+         {"resendVerification", [](C& c) { c.account.resendVerification = nullptr; }},
+         {"requestPasswordReset", [](C& c) { c.account.requestPasswordReset = nullptr; }},
+         {"loadUsageStats", [](C& c) { c.account.loadUsageStats = nullptr; }},
+         {"pullAll", [](C& c) { c.account.pullAll = nullptr; }},
+         {"hasTelegramHandler", [](C& c) { c.links.hasTelegramHandler = nullptr; }},
+         {"openUrl", [](C& c) { c.links.openUrl = nullptr; }}},
+        [](const C& c) { LoginViewModel made(c.account, c.links, {}); });
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "fakes/FakeNotifier.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/FakeTonePrompts.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "records/HistoryService.h"
 #include "records/RecordsTestSupport.h"
@@ -23,12 +24,10 @@ protected:
     void SetUp() override {
         TranscriptionTestFixture::SetUp();
         SettingsStore::setSharedForTesting(&settings);
-        BuiltinTonePromptStore::Collaborators c;
-        c.settings = &settings;
-        BuiltinTonePromptStore::setCollaborators(c);
+        BuiltinTonePromptStore::setCollaborators(fakeTonePrompts(settings, clock));
     }
     void TearDown() override {
-        BuiltinTonePromptStore::setCollaborators({});
+        BuiltinTonePromptStore::clearCollaborators();
         SettingsStore::setSharedForTesting(nullptr);
         TranscriptionTestFixture::TearDown();
     }

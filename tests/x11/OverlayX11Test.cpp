@@ -105,7 +105,9 @@ protected:
     void SetUp() override {
         if (!testsupport::hasDisplay()) GTEST_SKIP() << "no X display";
         settings.set("overlayHideWhenIdle", false);
-        controller = std::make_unique<OverlayWindowController>(settings, Clock::system());
+        controller = std::make_unique<OverlayWindowController>(
+            settings, Clock::system(), &OverlayScreenSpace::fromApplication,
+            std::make_unique<X11RawButtonMonitor>());
         controller->setup();
     }
     bool panelExposed() const {
@@ -263,7 +265,9 @@ TEST_F(OverlayOnX11, ShadowsWhereACompositorRuns) {
     ASSERT_TRUE(testsupport::waitUntil([] { return OverlayWindowSystem::compositingActive(); }));
     // Windows decide on translucency when they are made.
     settings.set("overlayDockEdge", "bottom");
-    controller = std::make_unique<OverlayWindowController>(settings, Clock::system());
+    controller = std::make_unique<OverlayWindowController>(
+            settings, Clock::system(), &OverlayScreenSpace::fromApplication,
+            std::make_unique<X11RawButtonMonitor>());
     controller->setup();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     OtherClient backdrop(screen.center().x() - 150, screen.bottom() - 199);
