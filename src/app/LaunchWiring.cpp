@@ -248,6 +248,8 @@ AppWindows::Collaborators windowCollaborators() {
         options.model = new TextEditorModel(std::move(model));
         // The session's clipboard at the time the window opens.
         options.pasteboard = &Pasteboard::shared();
+        options.translator = PromptEditorModel::serviceTranslator();
+        options.notifications = &NotificationCenter::shared();
         options.initialSource = source;
         options.onApply = std::move(onApply);
         return TextEditorView::makeWindow(std::move(options));

@@ -162,11 +162,11 @@ TextEditorView::TextEditorView(Options options, QWidget* parent)
     : QWidget(parent),
       m_options(std::move(options)),
       m_model((requireCollaborators("TextEditorView", "model", m_options.model, "pasteboard",
-                                    m_options.pasteboard),
+                                    m_options.pasteboard, "translator", m_options.translator,
+                                    "notifications", m_options.notifications),
                m_options.model)),
       m_pasteboard(*m_options.pasteboard) {
     if (!m_model->parent()) m_model->setParent(this);
-    if (!m_options.translator) m_options.translator = PromptEditorModel::serviceTranslator();
     setMinimumSize(720, 460);
 
     auto* column = new QVBoxLayout(this);
@@ -194,7 +194,7 @@ TextEditorView::TextEditorView(Options options, QWidget* parent)
                         &TextEditorModel::busyChanged})
         connect(m, signal, this, &TextEditorView::refreshTabs);
     connect(m, &TextEditorModel::historyItemsChanged, this, &TextEditorView::refreshHistory);
-    connect(&NotificationCenter::shared(), &NotificationCenter::ormilEditorSourceChanged, this,
+    connect(m_options.notifications, &NotificationCenter::ormilEditorSourceChanged, this,
             &TextEditorView::handOverSource);
 
     m_focus = std::make_unique<EditorFocusFollower>(this, m_ask);

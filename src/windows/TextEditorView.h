@@ -13,6 +13,7 @@
 
 class EditorFocusFollower;
 class EditorTabButton;
+class NotificationCenter;
 class OverflowTabsView;
 class Pasteboard;
 class QHBoxLayout;
@@ -50,8 +51,11 @@ public:
         std::function<void(const QString& text)> onApply;
         TextEditorModel* model = nullptr;  // required; the view takes it over
         Pasteboard* pasteboard = nullptr;  // required
-        // The prompt editor card's translations (default: the service's).
+        // The prompt editor card's translations; required.
         PromptEditorModel::Translator translator;
+        // Required: the opener hands a new source to the open window through
+        // its editorSourceChanged notification.
+        NotificationCenter* notifications = nullptr;
     };
 
     explicit TextEditorView(Options options, QWidget* parent = nullptr);

@@ -27,7 +27,9 @@
 #include "fakes/FakeOverlay.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/MainWindowView.h"
+#include "overlay/PromptEditorTestKit.h"
 #include "pipeline/HotkeyService.h"
+#include "platform/NotificationCenter.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryRecord.h"
 #include "support/Screenshots.h"
@@ -477,6 +479,9 @@ TEST_F(Accessibility, TextEditorIsNamedAndWalkedByTab) {
     o.onApply = [](const QString&) {};
     o.model = new TextEditorModel(c);
     o.pasteboard = &editorPasteboard;
+    FakeTranslator translator;
+    o.translator = translator.fn();
+    o.notifications = &NotificationCenter::shared();
     std::unique_ptr<TextEditorView> view(TextEditorView::makeWindow(o));
     present(view.get());
     checkWindow(

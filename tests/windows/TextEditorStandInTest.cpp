@@ -8,7 +8,9 @@
 #include "fakes/FakeNotifier.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeTonePrompts.h"
+#include "overlay/PromptEditorTestKit.h"
 #include "pipeline/BuiltinTonePromptStore.h"
+#include "platform/NotificationCenter.h"
 #include "records/HistoryService.h"
 #include "records/RecordsTestSupport.h"
 #include "records/SyncService.h"
@@ -123,6 +125,9 @@ TEST_F(TextEditorStandInTest, ATabRunReturnsTheServicesTextAndIsApplied) {
     o.model = new TextEditorModel(c);
     FakePasteboard pasteboard;
     o.pasteboard = &pasteboard;
+    FakeTranslator translator;
+    o.translator = translator.fn();
+    o.notifications = &NotificationCenter::shared();
     std::unique_ptr<TextEditorView> view(TextEditorView::makeWindow(o));
     view->show();
 

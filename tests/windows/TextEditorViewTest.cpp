@@ -18,6 +18,7 @@
 #include "overlay/PromptEditorTestKit.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "support/MissingCollaborators.h"
 #include "support/TestSupport.h"
 #include "ui/BusySpinner.h"
 #include "windows/EditorTabButton.h"
@@ -38,7 +39,7 @@ protected:
     QStringList applied;
     std::unique_ptr<TextEditorView> view;
 
-    void open(const QString& source, int width = 1160) {
+    TextEditorView::Options options(const QString& source) {
         TextEditorModel::Collaborators c;
         c.settings = &env.settings;
         c.postProcess = service.fn();
@@ -49,7 +50,11 @@ protected:
         o.model = new TextEditorModel(c);
         o.pasteboard = &pasteboard;
         o.translator = translator.fn();
-        view.reset(TextEditorView::makeWindow(o));
+        o.notifications = &NotificationCenter::shared();
+        return o;
+    }
+    void open(const QString& source, int width = 1160) {
+        view.reset(TextEditorView::makeWindow(options(source)));
         view->resize(width, 700);
         view->show();
         QCoreApplication::processEvents();
@@ -90,6 +95,22 @@ TEST_F(TextEditorViewTest, WindowTitleSizeAndHandOver) {
     NotificationCenter::shared().postEditorSourceChanged("  другой текст ");
     ASSERT_TRUE(testsupport::waitUntil([&] { return model().source() == "другой текст"; }));
     EXPECT_EQ(view->sourceEdit()->toPlainText(), "другой текст");
+}
+
+// Whoever opens the editor hands it everything it talks to: no translator
+// or notification centre of its own is made up in place of one left out.
+TEST_F(TextEditorViewTest, EachMissingCollaboratorIsNamed) {
+    using O = TextEditorView::Options;
+    O complete = options("text");
+    QObject owner;  // keeps the model no view takes over
+    complete.model->setParent(&owner);
+    testsupport::expectEachMissingNamed<O>(
+        "TextEditorView", complete,
+        {{"model", [](O& o) { o.model = nullptr; }},
+         {"pasteboard", [](O& o) { o.pasteboard = nullptr; }},
+         {"translator", [](O& o) { o.translator = nullptr; }},
+         {"notifications", [](O& o) { o.notifications = nullptr; }}},
+        [](const O& o) { TextEditorView view(o); });
 }
 
 TEST_F(TextEditorViewTest, TheSourceTakesTextDropsButNeverATab) {

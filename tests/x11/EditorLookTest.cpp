@@ -17,6 +17,7 @@
 
 #include "overlay/PromptEditorTestKit.h"
 #include "fakes/FakePasteboard.h"
+#include "platform/NotificationCenter.h"
 #include "support/TestSupport.h"
 #include "windows/EditorTabButton.h"
 #include "windows/EditorTestKit.h"
@@ -47,6 +48,7 @@ protected:
         o.model = new TextEditorModel(c);
         o.pasteboard = &pasteboard;
         o.translator = translator.fn();
+        o.notifications = &NotificationCenter::shared();
         view.reset(TextEditorView::makeWindow(o));
         view->resize(width, 700);
         view->move(40, 40);
