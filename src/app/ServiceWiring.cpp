@@ -176,8 +176,9 @@ void wireSync() {
     c.send = send;
     c.account.accessToken = accessToken;
     c.account.refreshAccessToken = [] { AuthService::shared().refreshAccessToken(); };
-    c.account.loadUserInfo = [] { AuthService::shared().loadUserInfo(); };
-    c.account.loadUsageStats = [] { AuthService::shared().loadUsageStats(); };
+    c.account.askForAccount = [] {
+        return AuthService::shared().askForAccount(AuthService::AskAgain::always);
+    };
     c.rebuildMenu = [] {
         if (AppDelegate* delegate = AppDelegate::shared()) delegate->rebuildMenu();
     };

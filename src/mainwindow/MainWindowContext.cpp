@@ -1,12 +1,9 @@
 #include "mainwindow/MainWindowContext.h"
 
-#include <atomic>
-
 #include "core/OverlayControl.h"
 #include "core/WindowOpener.h"
 #include "pipeline/HotkeyService.h"
 #include "platform/Clock.h"
-#include "platform/DebugLog.h"
 #include "platform/MicrophoneList.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
@@ -24,9 +21,9 @@
 
 void MainWindowContext::askForAccountIfUnknown() const {
     AppState* state = appState;
-    if (!state || !state->isAuthenticated() || !loadAccount) return;
+    if (!state || !state->isAuthenticated() || !askForAccount) return;
     if (state->accountKnown() && state->usageKnown()) return;
-    runAsync(loadAccount);
+    if (std::function<void()> requests = askForAccount()) runAsync(std::move(requests));
 }
 
 MainWindowContext MainWindowContext::shared() {
@@ -52,19 +49,8 @@ MainWindowContext MainWindowContext::shared() {
         if (!limits) return std::nullopt;
         return limits->toAppState();
     };
-    c.loadAccount = [] {
-        // One asking at a time: the window and the Account page may both ask.
-        static std::atomic<bool> asking{false};
-        if (asking.exchange(true)) return;
-        for (void (AuthService::*load)() : {&AuthService::loadUserInfo, &AuthService::loadUsageStats}) {
-            try {
-                (AuthService::shared().*load)();
-            } catch (const std::exception& error) {
-                debugLog(QStringLiteral("[Auth] Account details still unknown: ") +
-                         describeError(error));
-            }
-        }
-        asking = false;
+    c.askForAccount = [] {
+        return AuthService::shared().askForAccount(AuthService::AskAgain::unlessOnItsWay);
     };
     c.hotkeys = &HotkeyService::shared();
     c.desktopShortcuts = GlobalShortcutsPortal::current();

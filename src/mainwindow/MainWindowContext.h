@@ -74,12 +74,15 @@ struct MainWindowContext {
     // Asks the service for the file-transcription limits; runs on a worker
     // thread and blocks. Empty: the limits are never fetched.
     std::function<std::optional<FileLimits>()> fetchFileLimits;
-    // Asks the service for the account's record and usage into AppState;
-    // runs on a worker thread and blocks; failures are left unknown.
-    std::function<void()> loadAccount;
+    // Asks the service for the account's record and usage into AppState,
+    // leaving out what is already on its way (the launch's asking); called
+    // on the main thread, returns the blocking requests to run on a worker
+    // (empty: nothing to send); failures are left unknown.
+    std::function<std::function<void()>()> askForAccount;
 
     // Signed in with the account's record or usage not known yet (the
-    // launch could not reach the service): asks for them again.
+    // launch could not reach the service, or its answer has not come yet):
+    // asks for what is not already on its way.
     void askForAccountIfUnknown() const;
 
     // Every member from the process-wide instances.

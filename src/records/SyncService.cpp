@@ -190,13 +190,14 @@ SyncService::Done SyncService::pullAll() {
     debugLog(QStringLiteral("[Sync] pullAll starting..."));
     // Every lane's place is taken now, so an exchange asked after this call
     // runs after this call's own exchange of that collection.
-    const Done account = enqueue(accountLane, [this] {
-        for (const auto& load : {m_c.account.loadUserInfo, m_c.account.loadUsageStats}) {
-            try {
-                if (load) load();
-            } catch (...) {
-                // The pulls go ahead without the account's record.
-            }
+    // Asked now, so that a window opening before the answers came waits
+    // for them instead of asking again.
+    std::function<void()> load = m_c.account.askForAccount ? m_c.account.askForAccount() : nullptr;
+    const Done account = enqueue(accountLane, [load = std::move(load)] {
+        try {
+            if (load) load();
+        } catch (...) {
+            // The pulls go ahead without the account's record.
         }
     });
     const Done settings =

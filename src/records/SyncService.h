@@ -38,9 +38,10 @@ public:
         std::function<std::optional<QString>()> accessToken;
         // The account's one shared refresh; its failure is ignored.
         std::function<void()> refreshAccessToken;
-        // The account's record and usage into AppState; failures ignored.
-        std::function<void()> loadUserInfo;
-        std::function<void()> loadUsageStats;
+        // Asks for the account's record and usage (into AppState) when the
+        // pull is asked for, and returns their blocking requests, run in the
+        // pull's turn; a failure of theirs does not stop the pull.
+        std::function<std::function<void()>()> askForAccount;
     };
     struct Collaborators {
         // The API base, scheme and host, no trailing slash.

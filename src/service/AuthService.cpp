@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/Characters.h"
 #include "platform/DebugLog.h"
@@ -332,6 +334,36 @@ void AuthService::loadUsageStats() {
         state.updateUsageStats(toInt(stats.weekly_words_used), toInt(stats.weekly_words_limit));
         if (stats.subscription_tier) state.setUserPlan(capitalized(*stats.subscription_tier));
     });
+}
+
+std::function<void()> AuthService::askForAccount(AskAgain again) {
+    std::vector<std::pair<std::atomic<int>*, void (AuthService::*)()>> asked;
+    const std::pair<int, void (AuthService::*)()> parts[] = {{0, &AuthService::loadUserInfo},
+                                                             {1, &AuthService::loadUsageStats}};
+    for (const auto& [part, load] : parts) {
+        std::atomic<int>& asks = (*m_accountAsks)[part];
+        int none = 0;
+        if (again == AskAgain::always)
+            ++asks;
+        else if (!asks.compare_exchange_strong(none, 1))
+            continue;
+        asked.emplace_back(&asks, load);
+    }
+    if (asked.empty()) return {};
+    return [this, asked, keep = m_accountAsks] {
+        for (const auto& [asks, load] : asked) {
+            try {
+                (this->*load)();
+                // Lowered after the answer's own update of AppState, so that
+                // no asker finds the part neither known nor on its way.
+                onAppState([asks, keep](AppState&) { --*asks; });
+            } catch (const std::exception& error) {
+                --*asks;
+                debugLog(QStringLiteral("[Auth] Account details still unknown: ") +
+                         describeError(error));
+            }
+        }
+    };
 }
 
 std::optional<QString> AuthService::getAccessToken() {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -67,8 +69,20 @@ public:
     // Callers waiting on the refresh in flight right now.
     int pendingRefreshCallers() const;
 
+    // The account's record (/auth/me) and its usage (/user/usage) into
+    // AppState.
     void loadUserInfo();
     void loadUsageStats();
+
+    // Asks for the record and the usage. Each ask is on its way from this
+    // call, on the caller's thread, until its answer is in AppState (on the
+    // main thread) or its request failed. With unlessOnItsWay a part already
+    // on its way is left out: one answer serves the launch's synchronisation
+    // and the window opened before it came. Returns the blocking requests of
+    // the parts asked for, to run on a worker (empty when none was), each
+    // failure logged and its part left as it was.
+    enum class AskAgain { always, unlessOnItsWay };
+    std::function<void()> askForAccount(AskAgain again);
 
     std::optional<QString> getAccessToken();
     bool hasStoredSession();
@@ -156,4 +170,8 @@ private:
     mutable std::mutex m_refreshLock;
     std::shared_ptr<RefreshTask> m_refreshTask;
     bool m_sessionExpiredReported = false;
+    // The asks of the record and of the usage on their way (askForAccount);
+    // shared with the answers queued to the main thread.
+    std::shared_ptr<std::array<std::atomic<int>, 2>> m_accountAsks =
+        std::make_shared<std::array<std::atomic<int>, 2>>();
 };

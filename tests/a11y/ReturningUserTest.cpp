@@ -160,6 +160,10 @@ TEST_F(ReturningUser, ALaunchWithStoredTokensIsSignedInFromTheStart) {
     const DevService::Tokens tokens =
         service.createSignedInAccount({{"email", "back@ormil.test"}, {"password", "back-pw"}});
     storeEarlierRun(tokenCopies(tokens));
+    // The launch's asking for the account is still on its way when the
+    // window and the Account page open.
+    service.hold("/auth/me");
+    service.hold("/user/usage");
     auto app = apptest::launch();
     ASSERT_TRUE(app->waitForStarted());
     const qint64 pid = app->processId();
@@ -194,6 +198,13 @@ TEST_F(ReturningUser, ALaunchWithStoredTokensIsSignedInFromTheStart) {
     testsupport::runProgram(QStringLiteral("xdotool"),
                             {QStringLiteral("mousemove"), QString::number(at.x()),
                              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    const auto accountPageShown = [&] {
+        window = reader->window(QStringLiteral("Ormil"), pid);
+        return window && shows(*window, QStringLiteral("label"), QStringLiteral("— / —"));
+    };
+    EXPECT_TRUE(waitUntil(accountPageShown, 30000))
+        << (window ? describeTree(*window).toStdString() : std::string("no main window"));
+    service.release();
     const auto accountShown = [&] {
         window = reader->window(QStringLiteral("Ormil"), pid);
         return window && shows(*window, QStringLiteral("label"), QStringLiteral("back@ormil.test"));
@@ -203,6 +214,12 @@ TEST_F(ReturningUser, ALaunchWithStoredTokensIsSignedInFromTheStart) {
     EXPECT_FALSE(window && shows(*window, QStringLiteral("label"), QStringLiteral("Not signed in")));
     EXPECT_FALSE(apptest::windowShown(QStringLiteral("^Ormil Login$")));
     EXPECT_FALSE(apptest::logText().contains(QStringLiteral("[App] Не авторизован")));
+    // The window and the page waited for the launch's answers: each was
+    // asked for once.
+    ASSERT_TRUE(waitUntil([] { return apptest::logText().contains("[Sync] pullAll complete"); },
+                          30000));
+    EXPECT_EQ(service.requests("/auth/me").size(), 1);
+    EXPECT_EQ(service.requests("/user/usage").size(), 1);
 
     apptest::stop(*app);
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
@@ -371,33 +388,37 @@ TEST_F(ReturningUser, ARefusedSessionLeavesNoTokenInAnyFile) {
 
 // Launched with stored tokens while the service does not answer (a laptop
 // before its network is up), the window shows no plan and no counters as the
-// account's; the Account page, opened once the service answers again, asks
-// again and shows the account's e-mail, plan and usage.
+// account's; opened while the launch's asking is on its way, it asks nothing
+// more; the Account page, opened once that asking failed and the service
+// answers again, asks again and shows the account's e-mail, plan and usage.
 TEST_F(ReturningUser, AnOfflineLaunchShowsNoGuessAsTheAccountsPlan) {
     const auto tokens = service.createSignedInAccount({{"email", "pro@ormil.test"},
                                                        {"password", "pro-pw"},
                                                        {"tier", "pro"},
                                                        {"weekly_words_used", 1234},
                                                        {"weekly_words_limit", 5000}});
-    // The launch's own asking and the window's: neither gets through.
+    // The launch's asking does not get through, and fails only once the
+    // window shows.
     DevService::Answer offline;
     offline.drop = true;
-    offline.count = 2;
-    service.queue("/auth/me", offline);
-    service.queue("/user/usage", offline);
+    for (const QString path : {"/auth/me", "/user/usage"}) {
+        service.queue(path, offline);
+        service.hold(path);
+    }
     storeEarlierRun(tokenCopies(tokens));
     auto app = apptest::launch();
     ASSERT_TRUE(app->waitForStarted());
     MainWindowReader window(*reader, app->processId());
 
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return service.requests("/auth/me").size() == 2 &&
-                   service.requests("/user/usage").size() == 2;
-        },
-        30000))
-        << apptest::logText().right(4000).toStdString();
     ASSERT_TRUE(window.waitFor(kLabel, QStringLiteral("Words Used"))) << window.tree();
+    ASSERT_TRUE(waitUntil([&] { return service.requests("/auth/me").size() == 1; }, 30000))
+        << apptest::logText().right(4000).toStdString();
+    service.release();
+    ASSERT_TRUE(waitUntil([] { return apptest::logText().contains("[Sync] pullAll complete"); },
+                          30000))
+        << apptest::logText().right(4000).toStdString();
+    EXPECT_EQ(service.requests("/auth/me").size(), 1);
+    EXPECT_EQ(service.requests("/user/usage").size(), 1);
     EXPECT_TRUE(window.showsNow(kLabel, QStringLiteral("—"))) << window.tree();
     for (const char* guess : {"Free", "0", "2000"})
         EXPECT_FALSE(window.showsNow(kLabel, QString::fromUtf8(guess))) << guess << window.tree();

@@ -107,7 +107,10 @@ TEST_F(AccountSectionTest, WordCountAndBarFollowTheQuota) {
 // it again when it appears, and shows it once it came.
 TEST_F(AccountSectionTest, UnknownAccountIsAskedForAgainWhenThePageAppears) {
     std::atomic<int> asked{0};
-    context.loadAccount = [&] { ++asked; };
+    context.askForAccount = [&] {
+        ++asked;
+        return std::function<void()>();
+    };
     appState.setAccountKnown(false);
     appState.setUsageKnown(false);
     auto unknown = std::make_unique<AccountSection>(context);

@@ -54,8 +54,9 @@ protected:
         c.send = [this](const HttpRequest& r) { return account.client.send(r); };
         c.account.accessToken = [this] { return account.auth->readToken("access_token").token; };
         c.account.refreshAccessToken = [this] { account.auth->refreshAccessToken(); };
-        c.account.loadUserInfo = [this] { account.auth->loadUserInfo(); };
-        c.account.loadUsageStats = [this] { account.auth->loadUsageStats(); };
+        c.account.askForAccount = [this] {
+            return account.auth->askForAccount(AuthService::AskAgain::always);
+        };
         c.settings = &account.settings;
         c.history = history.get();
         c.textExpansions = expansions.get();

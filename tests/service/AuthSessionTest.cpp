@@ -313,6 +313,36 @@ TEST(AuthSession, UserInfoAndUsageInAppState) {
     EXPECT_EQ(f.state.userPlan(), "Team");  // no tier in the answer: unchanged
 }
 
+// The account's record and usage asked for and still on their way serve
+// whoever asks meanwhile (the window opened before the launch's answers
+// came); once that asking failed, or its answers are in AppState, the next
+// asker sends again.
+TEST(AuthSession, AnAskForTheAccountOnItsWayIsNotSentAgain) {
+    using Again = AuthService::AskAgain;
+    AuthTestFixture f;
+    f.signIn();
+    for (const QString path : {"/auth/me", "/user/usage"}) f.service.queue(path, status(500));
+    const std::function<void()> launch = f.auth->askForAccount(Again::always);
+    ASSERT_TRUE(launch);
+    EXPECT_FALSE(f.auth->askForAccount(Again::unlessOnItsWay));
+    DebugLog::truncate();
+    launch();
+    EXPECT_TRUE(testsupport::debugLogText().contains(
+        "[Auth] Account details still unknown: serverError(500)"));
+
+    const std::function<void()> window = f.auth->askForAccount(Again::unlessOnItsWay);
+    ASSERT_TRUE(window);
+    window();
+    // Answered, not yet in AppState: still on its way.
+    EXPECT_FALSE(f.auth->askForAccount(Again::unlessOnItsWay));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return f.state.accountKnown() && f.state.usageKnown(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.auth->askForAccount(Again::unlessOnItsWay));
+    for (const QString path : {"/auth/me", "/user/usage"})
+        EXPECT_EQ(f.sent(path).size(), 2) << path.toStdString();
+}
+
 TEST(AuthSession, LogoutSignsOutAndNextUserDoesNotInheritAdmin) {
     AuthTestFixture f;
     f.signIn();
