@@ -26,6 +26,16 @@ QJsonObject settingsOnDisk() {
 
 class SignalledApp : public ::testing::TestWithParam<int> {};
 
+// What the stand-in received at `path` and holds now, for a failure's message.
+std::string exchangesOf(const DevService& service, const QString& path) {
+    QStringList seen;
+    for (const auto& r : service.requests(path)) seen << QString::fromLatin1(r.method);
+    return QStringLiteral("%1 received: %2; in flight: %3\n")
+        .arg(path, seen.join(' '))
+        .arg(service.inFlight())
+        .toStdString();
+}
+
 // The launch has decided what to show first: what comes before is done.
 bool launchDecided(const QString& log) {
     return log.contains("[App] Не авторизован") || log.contains("[App] Первый запуск") ||
@@ -155,7 +165,7 @@ TEST_P(SignalledAppPulling, TheQuitEndsNormallyWhetherThePullIsAnsweredOrNot) {
                            service.requests("/sync/settings").size() == run + 1;
                 },
                 30000))
-                << apptest::logText().right(3000).toStdString();
+                << exchangesOf(service, "/sync/settings") << apptest::logText().right(3000).toStdString();
         }
         QElapsedTimer sinceSignal;
         sinceSignal.start();

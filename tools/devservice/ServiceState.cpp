@@ -191,17 +191,32 @@ void ServiceState::hold(const QByteArray& path) {
 
 void ServiceState::release(const QByteArray& path) {
     std::lock_guard lock(m_mutex);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         m_held.clear();
-    else
+        ++m_releasesOfAll;
+    } else {
         m_held.erase(path);
+        ++m_releases[path];
+    }
     m_changed.notify_all();
 }
 
 bool ServiceState::waitWhileHeld(const QByteArray& path) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stopping || !m_held.count(path); });
+    const quint64 all = m_releasesOfAll;
+    const quint64 own = m_releases[path];
+    ++m_heldWaiting;
+    m_changed.wait(lock, [&] {
+        return m_stopping || !m_held.count(path) || m_releasesOfAll != all ||
+               m_releases[path] != own;
+    });
+    --m_heldWaiting;
     return !m_stopping;
+}
+
+int ServiceState::heldWaiting() const {
+    std::lock_guard lock(m_mutex);
+    return m_heldWaiting;
 }
 
 bool ServiceState::pause(int ms) {
@@ -233,6 +248,7 @@ void ServiceState::reset() {
     m_requests = QJsonArray();
     m_queued.clear();
     m_held.clear();
+    ++m_releasesOfAll;
     m_maxInFlight = m_inFlight;
     addDemoAccountLocked();
     m_changed.notify_all();

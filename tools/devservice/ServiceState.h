@@ -88,6 +88,7 @@ public:
     void release(const QByteArray& path);  // empty: every path
     // Blocks while the path is held. False when the service stops.
     bool waitWhileHeld(const QByteArray& path);
+    int heldWaiting() const;  // requests waiting in waitWhileHeld now
     // Sleeps ms unless the service stops first. False when it stopped.
     bool pause(int ms);
     // Forgets requests, queued answers, holds, gauges, accounts and tokens,
@@ -108,6 +109,12 @@ private:
     QJsonArray m_requests;
     std::map<QByteArray, std::deque<QueuedAnswer>> m_queued;
     std::set<QByteArray> m_held;
+    // How often each path, and every path at once, was let go: a request
+    // held at a release goes on even when its path is held again before its
+    // thread wakes (as the next step of a test often does at once).
+    std::map<QByteArray, quint64> m_releases;
+    quint64 m_releasesOfAll = 0;
+    int m_heldWaiting = 0;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
     qint64 m_requestCount = 0;
