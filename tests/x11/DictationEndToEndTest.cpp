@@ -282,7 +282,8 @@ TEST_P(QuitDuringAnUpload, CutsItAndKeepsTheCopiedText) {
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return !QApplication::clipboard()->ownsClipboard() &&
                QApplication::clipboard()->text() == copied;
-    })) << QApplication::clipboard()->text().toStdString();
+    })) << QApplication::clipboard()->text().toStdString() << " owned here: "
+        << QApplication::clipboard()->ownsClipboard() << "\n" << appLog().right(3000).toStdString();
 
     service.hold("/transcribe");
     dictate(VirtualMic::speech("cut short by the quit") + VirtualMic::silence(0.5));
