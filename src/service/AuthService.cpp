@@ -351,9 +351,10 @@ std::function<void()> AuthService::askForAccount(AskAgain again) {
     }
     if (asked.empty()) return {};
     return [this, asked, keep = m_accountAsks] {
-        for (const auto& [asks, load] : asked) {
+        for (const auto& part : asked) {
+            std::atomic<int>* asks = part.first;
             try {
-                (this->*load)();
+                (this->*part.second)();
                 // Lowered after the answer's own update of AppState, so that
                 // no asker finds the part neither known nor on its way.
                 onAppState([asks, keep](AppState&) { --*asks; });
