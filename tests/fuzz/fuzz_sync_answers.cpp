@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/Clock.h"
+#include "platform/Notifier.h"
 #include "platform/SettingsStore.h"
 #include "records/HistoryService.h"
 #include "records/SyncService.h"
@@ -17,7 +18,13 @@ namespace {
 
 QByteArray g_answer;
 
+// No notice is looked at here.
+struct Unheard : Notifier {
+    void notify(const QString&, const QString&) override {}
+};
+
 struct Stores {
+    Unheard notifier;
     SettingsStore settings;
     HistoryService history;
     TextExpansionService expansions;
@@ -25,7 +32,7 @@ struct Stores {
 
     explicit Stores(const QString& dir)
         : settings(dir + QStringLiteral("/settings.json")),
-          history(dir + QStringLiteral("/Ormil.sqlite"), Clock::system()),
+          history(dir + QStringLiteral("/Ormil.sqlite"), Clock::system(), notifier),
           expansions(dir + QStringLiteral("/text_expansions.json")),
           sync(collaborators()) {}
 
