@@ -38,6 +38,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -61,6 +62,13 @@ public:
             XSelectInput(m_dpy, m_window, KeyPressMask | StructureNotifyMask | PropertyChangeMask);
             m_targets = XInternAtom(m_dpy, "TARGETS", False);
             m_property = XInternAtom(m_dpy, "ORMIL_PEER", False);
+            int fixesError = 0;
+            if (XFixesQueryExtension(m_dpy, &m_fixesEvent, &fixesError))
+                XFixesSelectSelectionInput(m_dpy, m_window,
+                                           XInternAtom(m_dpy, "CLIPBOARD", False),
+                                           XFixesSetSelectionOwnerNotifyMask);
+            else
+                m_fixesEvent = -1;
             XFlush(m_dpy);
         });
     }
@@ -172,6 +180,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_mapped;
     }
+    // Every owner the CLIPBOARD was given to, in the server's order (0: none).
+    std::vector<unsigned long> clipboardOwners() {
+        std::lock_guard lock(m_mutex);
+        return m_owners;
+    }
+    unsigned long window() const { return m_window; }
 
 private:
     void post(std::function<void()> job) {
@@ -234,7 +248,10 @@ private:
     }
 
     void handle(XEvent& ev) {
-        if (ev.type == MapNotify) {
+        if (m_fixesEvent >= 0 && ev.type == m_fixesEvent + XFixesSelectionNotify) {
+            std::lock_guard lock(m_mutex);
+            m_owners.push_back(reinterpret_cast<XFixesSelectionNotifyEvent&>(ev).owner);
+        } else if (ev.type == MapNotify) {
             std::lock_guard lock(m_mutex);
             m_mapped = true;
         } else if (ev.type == KeyPress) {
@@ -304,6 +321,8 @@ private:
     bool m_stop = false;
     bool m_mapped = false;
     std::vector<Key> m_keys;
+    std::vector<unsigned long> m_owners;
+    int m_fixesEvent = -1;
     Display* m_dpy = nullptr;
     Window m_window = 0;
     Atom m_targets = 0, m_property = 0;
@@ -378,6 +397,42 @@ TEST_F(PasteOnX11, ChangeCounterFollowsOwnersButNotOurOwnWrites) {
     peer.own({{"UTF8_STRING", "theirs"}});
     EXPECT_TRUE(testsupport::waitUntil([&] { return pasteboard.changeCount() > afterPut; }));
     EXPECT_EQ(pasteboard.string(), "theirs");
+}
+
+// A copy or a paste takes the clipboard from its owner in one step. Given
+// to nobody in between, the owner hears that it went to nobody, and a Qt
+// application takes that for its own giving up: it goes on believing it
+// owns the clipboard.
+TEST_F(PasteOnX11, TheClipboardGoesFromItsOwnerToUsWithNobodyBetween) {
+    XPeer peer;
+    peer.own({{"UTF8_STRING", "before"}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !peer.clipboardOwners().empty(); }));
+    ASSERT_EQ(peer.clipboardOwners().back(), peer.window());
+    const size_t before = peer.clipboardOwners().size();
+    X11Pasteboard pasteboard;
+    const PasteboardGuard::Snapshot snapshot = PasteboardGuard::snapshot(pasteboard);
+
+    PasteboardGuard::putTransient("dictated", true, pasteboard);
+    // The answer comes after the notices of our claim.
+    ASSERT_EQ(peer.fetch("UTF8_STRING"), QByteArray("dictated"));
+    testsupport::processEvents(50);
+    const auto owners = peer.clipboardOwners();
+    ASSERT_EQ(owners.size(), before + 1) << "owners since: " << owners.size() - before
+                                         << ", the first " << owners[before];
+    EXPECT_NE(owners.back(), 0ul);
+    EXPECT_NE(owners.back(), peer.window());
+    PasteboardGuard::restore(snapshot, pasteboard);
+    EXPECT_EQ(peer.fetch("UTF8_STRING"), QByteArray("before"));
+
+    // A clear that no claim follows still empties it, at once for us and
+    // for the others as soon as the event loop runs.
+    peer.own({{"UTF8_STRING", "copied again"}});
+    pasteboard.clearContents();
+    EXPECT_TRUE(pasteboard.string().isEmpty());
+    EXPECT_TRUE(pasteboard.types().isEmpty());
+    EXPECT_TRUE(pasteboard.items().isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return peer.clipboardOwners().back() == 0; }));
+    EXPECT_EQ(peer.fetch("UTF8_STRING"), std::nullopt);
 }
 
 TEST_F(PasteOnX11, SlowTargetReceivesTheDictatedText) {

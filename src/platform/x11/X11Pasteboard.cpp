@@ -186,10 +186,13 @@ void X11Pasteboard::onChanged() {
     // Our own writes count once, when they are made.
     if (m_writing) return;
     if (m_ours && ownsSelection() && m_clipboard->mimeData(m_mode) == m_ours.data()) return;
+    // Another client's copy after our clear stands: it is not given up.
+    if (!ownsSelection()) m_cleared = false;
     ++m_changeCount;
 }
 
 QList<Pasteboard::Item> X11Pasteboard::items() const {
+    if (m_cleared) return {};
     const OwnRead own(m_ours.data());
     const QMimeData* data = m_clipboard->mimeData(m_mode);
     if (!data) return {};
@@ -199,11 +202,13 @@ QList<Pasteboard::Item> X11Pasteboard::items() const {
 }
 
 QStringList X11Pasteboard::types() const {
+    if (m_cleared) return {};
     const QMimeData* data = m_clipboard->mimeData(m_mode);
     return data ? data->formats() : QStringList{};
 }
 
 QString X11Pasteboard::string() const {
+    if (m_cleared) return {};
     const OwnRead own(m_ours.data());
     // GTK serves "text/plain" (with or without a charset) with CR LF line
     // ends, as that MIME type asks, and UTF8_STRING with the text's own;
@@ -225,6 +230,9 @@ QString X11Pasteboard::string() const {
 }
 
 void X11Pasteboard::put(QMimeData* data) {
+    // Claiming replaces the owner at once: a clear just before is not
+    // carried out.
+    m_cleared = false;
     m_writing = true;
     m_ours = data;
     takeServerTime();
@@ -235,12 +243,35 @@ void X11Pasteboard::put(QMimeData* data) {
 
 int X11Pasteboard::clearContents() {
     ORMIL_ASSERT_MAIN_THREAD();
-    m_writing = true;
     m_ours = nullptr;
+    if (ownsSelection()) {
+        giveUp();
+        return ++m_changeCount;
+    }
+    // A selection has no empty state on X11: clearing it is giving it to no
+    // owner. Done at once before a claim (what every copy and paste does),
+    // the owner the user copied from hears that the selection went to
+    // nobody, and Qt takes that for its own giving up: that application
+    // goes on believing it owns the clipboard. So the clipboard only reads
+    // as empty from here; it is given up when this turn of the event loop
+    // ends, unless a claim or another client's copy came first.
+    m_cleared = true;
+    const quint64 clear = ++m_clears;
+    QMetaObject::invokeMethod(
+        this,
+        [this, clear] {
+            if (m_cleared && clear == m_clears) giveUp();
+        },
+        Qt::QueuedConnection);
+    return ++m_changeCount;
+}
+
+void X11Pasteboard::giveUp() {
+    m_cleared = false;
+    m_writing = true;
     takeServerTime();
     m_clipboard->clear(m_mode);
     m_writing = false;
-    return ++m_changeCount;
 }
 
 bool X11Pasteboard::writeItems(const QList<Item>& items) {

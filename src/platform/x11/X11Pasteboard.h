@@ -38,6 +38,7 @@ public:
 
 private:
     void put(QMimeData* data);
+    void giveUp();
     void onChanged();
     bool ownsSelection() const;
 
@@ -48,4 +49,7 @@ private:
     // selection).
     QPointer<QMimeData> m_ours;
     bool m_writing = false;
+    // Cleared, and not yet given up (see clearContents()).
+    bool m_cleared = false;
+    quint64 m_clears = 0;
 };
