@@ -398,7 +398,7 @@ TEST(DevServiceControlTest, AnUnansweredRequestSaysHowTheStandInEnded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);
         DevService service;
-        ASSERT_EQ(::kill(pid_t(service.processId()), c.signal), 0);
+        ASSERT_TRUE(testsupport::signalProcess(service.processId(), c.signal));
         try {
             testsupport::waitUntil([&] {
                 service.inFlight();

@@ -110,9 +110,9 @@ void PrivatePulseServer::kill() {
 }
 
 void PrivatePulseServer::freeze() {
-    if (m_daemon) ::kill(pid_t(m_daemon->processId()), SIGSTOP);
+    if (m_daemon) testsupport::signalProcess(*m_daemon, SIGSTOP);
 }
 
 void PrivatePulseServer::thaw() {
-    if (m_daemon) ::kill(pid_t(m_daemon->processId()), SIGCONT);
+    if (m_daemon) testsupport::signalProcess(*m_daemon, SIGCONT);
 }

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "platform/DebugLog.h"
+#include <signal.h>
 
 namespace testsupport {
 
@@ -56,5 +57,13 @@ QString debugLogText() { return QString::fromUtf8(readFile(DebugLog::path())); }
 
 bool hasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
 bool hasPulse() { return !qEnvironmentVariableIsEmpty("ORMIL_TEST_MIC_FIFO"); }
+
+bool signalProcess(qint64 pid, int signal) {
+    return pid > 0 && ::kill(pid_t(pid), signal) == 0;
+}
+
+bool signalProcess(const QProcess& process, int signal) {
+    return signalProcess(process.processId(), signal);
+}
 
 }  // namespace testsupport

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QProcess;
+
 namespace testsupport {
 
 // This test's private folder; HOME, the XDG folders, TMPDIR, the debug log
@@ -30,6 +32,12 @@ void writeFile(const QString& path, const QByteArray& data);
 // Runs a program to its end and returns its standard output.
 QByteArray runProgram(const QString& program, const QStringList& args, int* exitCode = nullptr,
                       const QByteArray& input = {});
+
+// Sends `signal` to the process while QProcess still knows its id; false
+// once it has ended. QProcess answers 0 for a process it has reaped, and
+// kill() takes 0 for this test's own process group: never signalled.
+bool signalProcess(const QProcess& process, int signal);
+bool signalProcess(qint64 pid, int signal);
 
 // The debug log of this test process.
 QString debugLogText();

@@ -297,7 +297,7 @@ TEST_P(QuitDuringAnUpload, CutsItAndKeepsTheCopiedText) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return appLog().contains(handed); }))
         << appLog().right(4000).toStdString();
     if (secondSignal) {
-        ASSERT_EQ(::kill(pid_t(app->processId()), SIGINT), 0);
+        ASSERT_TRUE(testsupport::signalProcess(*app, SIGINT));
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return app->state() == QProcess::NotRunning; },
                                        20000));

@@ -164,7 +164,7 @@ protected:
             GTEST_SKIP() << "no test display or sound server";
     }
     void TearDown() override {
-        if (app && app->state() != QProcess::NotRunning) ::kill(pid_t(app->processId()), SIGCONT);
+        if (app) testsupport::signalProcess(*app, SIGCONT);
         if (app) apptest::stop(*app);
         if (later) apptest::stop(*later);
     }
@@ -200,7 +200,7 @@ TEST_F(StoppedCopy, AStopWaitsForTheCopyAndEndsTheRecordingAtItsMoment) {
             apptest::handOver("--start-dictation");
         },
         [&] {
-            ASSERT_EQ(::kill(running, SIGSTOP), 0);
+            ASSERT_TRUE(testsupport::signalProcess(running, SIGSTOP));
             QElapsedTimer startWaited;
             startWaited.start();
             const FrontRun start = runFront({"--start-dictation"});
@@ -224,7 +224,7 @@ TEST_F(StoppedCopy, AStopWaitsForTheCopyAndEndsTheRecordingAtItsMoment) {
                                                 "and they must never be pasted anywhere"));
             EXPECT_EQ(stop.state(), QProcess::Running) << "the stop gave up on a live copy";
             stoppedFor = frozen.elapsed() / 1000.0;
-            ASSERT_EQ(::kill(running, SIGCONT), 0);
+            ASSERT_TRUE(testsupport::signalProcess(running, SIGCONT));
         },
         VirtualMic::speech("testing one two three") + VirtualMic::silence(0.5));
     QElapsedTimer sinceResumed;
@@ -262,11 +262,11 @@ TEST_F(StoppedCopy, StopRightAfterAStartReachesTheStartingCopy) {
     ASSERT_TRUE(app->waitForStarted());
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return startLockHeld() || apptest::runningPid() == app->processId(); }));
-    ASSERT_EQ(::kill(pid_t(app->processId()), SIGSTOP), 0);
+    ASSERT_TRUE(testsupport::signalProcess(*app, SIGSTOP));
     QProcess stop;
     stop.start(QStringLiteral(ORMIL_BINARY_PATH), {"--stop-dictation"});
     ASSERT_TRUE(stop.waitForStarted());
-    ASSERT_EQ(::kill(pid_t(app->processId()), SIGCONT), 0);
+    ASSERT_TRUE(testsupport::signalProcess(*app, SIGCONT));
     ASSERT_TRUE(testsupport::waitUntil([&] { return stop.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(stop.exitCode(), 0);
     EXPECT_EQ(stop.readAllStandardError(), "");
@@ -286,7 +286,7 @@ TEST_F(StoppedCopy, PlainLaunchEndsItAndTakesItsPlace) {
     ASSERT_TRUE(testsupport::waitUntil(
         [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
     const qint64 stopped = app->processId();
-    ASSERT_EQ(::kill(pid_t(stopped), SIGSTOP), 0);
+    ASSERT_TRUE(testsupport::signalProcess(stopped, SIGSTOP));
 
     later = apptest::launch();
     ASSERT_TRUE(later->waitForStarted());

@@ -49,7 +49,7 @@ QString signalName(int signal) {
 // Sends `signal` to the application and waits until it says it quits.
 void signalAndWaitForTheQuit(QProcess& app, int signal) {
     const QString said = "[App] " + signalName(signal) + " received — quitting";
-    ASSERT_EQ(::kill(pid_t(app.processId()), signal), 0);
+    ASSERT_TRUE(testsupport::signalProcess(app, signal));
     ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::logText().contains(said); }))
         << apptest::logText().right(3000).toStdString();
 }
@@ -85,7 +85,7 @@ TEST_P(SignalledApp, TheSignInJustMadeIsOnDiskForTheNextLaunch) {
         apptest::launch(QStringLiteral(ORMIL_BINARY_PATH), {"ormil://auth?token=link-signal"});
     ASSERT_TRUE(testsupport::waitUntil([&] { return service.inFlight() == 1; }, 30000))
         << apptest::logText().right(3000).toStdString();
-    ASSERT_EQ(::kill(pid_t(app->processId()), GetParam()), 0);
+    ASSERT_TRUE(testsupport::signalProcess(*app, GetParam()));
     service.release();
     ASSERT_TRUE(app->waitForFinished(20000));
     link->waitForFinished(10000);
@@ -134,7 +134,7 @@ TEST(SignalledAppStarting, QuitDoesNotWaitForTheTonePromptsTranslation) {
         },
         30000))
         << apptest::logText().right(3000).toStdString();
-    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    ASSERT_TRUE(testsupport::signalProcess(*app, SIGTERM));
     EXPECT_TRUE(app->waitForFinished(30000)) << "the quit waited for the held request";
     service.release();
     apptest::stop(*app);
@@ -210,7 +210,7 @@ TEST_P(SecondSignal, EndsAQuitThatIsStillWaiting) {
     ASSERT_NO_FATAL_FAILURE(signalAndWaitForTheQuit(*app, GetParam().first));
     QElapsedTimer sinceSecond;
     sinceSecond.start();
-    ASSERT_EQ(::kill(pid_t(app->processId()), GetParam().second), 0);
+    ASSERT_TRUE(testsupport::signalProcess(*app, GetParam().second));
     ASSERT_TRUE(app->waitForFinished(30000));
     std::cout << "[ quit     ] second signal to exit " << sinceSecond.elapsed() << " ms\n";
     EXPECT_EQ(app->exitStatus(), QProcess::CrashExit);

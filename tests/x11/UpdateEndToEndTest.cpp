@@ -50,13 +50,13 @@ TEST(UpdateEndToEnd, InstalledBundleUpdatesItself) {
     rig.collaborators.pid = old.processId();
     rig.collaborators.terminate = [&] {
         ++rig.terminations;
-        ::kill(pid_t(old.processId()), SIGTERM);
+        testsupport::signalProcess(old, SIGTERM);
     };
     // Whatever happens, the new copy does not outlive the test.
     auto stopNewCopy = qScopeGuard([&] {
         for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
             if (QFileInfo("/proc/" + entry + "/exe").symLinkTarget() == installed + "/bin/ormil")
-                ::kill(pid_t(entry.toLongLong()), SIGTERM);
+                testsupport::signalProcess(entry.toLongLong(), SIGTERM);
         }
     });
     rig.presenter.accept = true;
@@ -142,7 +142,7 @@ TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
 
     QElapsedTimer sinceSignal;
     sinceSignal.start();
-    ASSERT_EQ(::kill(pid_t(app->processId()), SIGTERM), 0);
+    ASSERT_TRUE(testsupport::signalProcess(*app, SIGTERM));
     ASSERT_TRUE(testsupport::waitUntil([&] { return app->state() == QProcess::NotRunning; },
                                        20000))
         << "the quit waits; the log ends:\n"
