@@ -26,21 +26,22 @@ public:
         m_process.waitForFinished();
     }
     // Waits for the window and the shell, then gives the window the focus.
+    // The window is named before it is shown, and an unshown window cannot
+    // take the focus: on a busy machine the first tries come too early.
     bool focus() {
         if (!m_process.waitForStarted()) return false;
-        QByteArray window;
-        const bool ready = testsupport::waitUntil([&] {
-            window = testsupport::runProgram("xdotool", {"search", "--class", "XTerm"})
-                         .split('\n')
-                         .value(0)
-                         .trimmed();
-            return !window.isEmpty() && QFile::exists(m_file);
+        return testsupport::waitUntil([&] {
+            const QByteArray window =
+                testsupport::runProgram("xdotool", {"search", "--onlyvisible", "--class", "XTerm"})
+                    .split('\n')
+                    .value(0)
+                    .trimmed();
+            if (window.isEmpty() || !QFile::exists(m_file)) return false;
+            int rc = -1;
+            testsupport::runProgram("xdotool",
+                                    {"windowfocus", "--sync", QString::fromLatin1(window)}, &rc);
+            return rc == 0;
         });
-        if (!ready) return false;
-        int rc = -1;
-        testsupport::runProgram("xdotool", {"windowfocus", "--sync", QString::fromLatin1(window)},
-                                &rc);
-        return rc == 0;
     }
     QByteArray received() const { return testsupport::readFile(m_file); }
 
