@@ -256,11 +256,10 @@ int X11Pasteboard::clearContents() {
     // as empty from here; it is given up when this turn of the event loop
     // ends, unless a claim or another client's copy came first.
     m_cleared = true;
-    const quint64 clear = ++m_clears;
     QMetaObject::invokeMethod(
         this,
-        [this, clear] {
-            if (m_cleared && clear == m_clears) giveUp();
+        [this] {
+            if (m_cleared) giveUp();
         },
         Qt::QueuedConnection);
     return ++m_changeCount;

@@ -51,5 +51,4 @@ private:
     bool m_writing = false;
     // Cleared, and not yet given up (see clearContents()).
     bool m_cleared = false;
-    quint64 m_clears = 0;
 };
