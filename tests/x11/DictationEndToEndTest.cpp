@@ -98,7 +98,14 @@ protected:
     // Holds the dictation key while the microphone hears `pcm` (in real time).
     void dictate(const QByteArray& pcm) { apptest::dictate(dpy, rightAlt, pcm); }
 
-    void waitForRecording() { apptest::waitForRecording(appLog().size()); }
+    // Presses the key and waits for the recorder. Its line is looked for
+    // from before the press: on a busy machine it can come before this
+    // test reads the log again.
+    void startRecording() {
+        const qsizetype from = appLog().size();
+        key(true);
+        apptest::waitForRecording(from);
+    }
 
     // Starts the application again and waits for its retry queue to hold
     // what the earlier run left.
@@ -403,8 +410,7 @@ TEST_F(DictationEndToEnd, LongDictationStreamsAWindowAndJoinsTheLastOne) {
     answerWith("The first window");
     answerWith("and then the last one");
 
-    key(true);
-    waitForRecording();
+    startRecording();
     auto played = std::async(std::launch::async, [&] { VirtualMic::play(pcm); });
     // A window goes up while the key is still held.
     EXPECT_TRUE(testsupport::waitUntil([&] { return service.requests("/transcribe").size() == 1; },
@@ -467,7 +473,7 @@ TEST_F(DictationEndToEnd, LevelBarsFollowRealSpeech) {
         VirtualMic::speech("the quick brown fox jumps over the lazy dog, and back again");
     const qsizetype from = appLog().size();
     key(true);
-    waitForRecording();
+    apptest::waitForRecording(from);
     std::atomic<bool> played{false};
     auto player = std::async(std::launch::async, [&] {
         VirtualMic::play(pcm);
