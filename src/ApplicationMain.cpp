@@ -43,8 +43,16 @@ extern "C" __attribute__((visibility("default"))) int ormil_application_main(
     const Launch::Decision decision =
         Launch::settle(instance.earlyContact(), plain, CommandFront::interfaceLanguage);
     if (decision.outcome != Launch::Outcome::primary) return Launch::conclude(decision);
+    // A start that waited here on another copy is as late as the front's.
+    if (auto late = CommandFront::answerLateStart(
+            plain, CommandFront::steadyNowMs() - front->issuedAtMs, CommandFront::interfaceLanguage)) {
+        Launch::Decision ended;
+        ended.outcome = Launch::Outcome::answered;
+        ended.answer = std::move(*late);
+        return Launch::conclude(ended);
+    }
     // On a Wayland session the windows stay X11 clients of XWayland.
     prepareQtPlatformForSession();
     QApplication app(argc, argv);
-    return AppServices::run(app, instance);
+    return AppServices::run(app, instance, front->issuedAtMs);
 }

@@ -53,6 +53,6 @@ int main(int argc, char** argv) {
     if (decision.outcome != Launch::Outcome::primary) return Launch::conclude(decision);
     const OrmilFrontResult front{int(decision.found),
                                  decision.refusal ? decision.refusal->c_str() : nullptr,
-                                 decision.startLock};
+                                 decision.startLock, issuedAtMs};
     return runApplication(CommandFront::executablePath(), argc, argv, front);
 }

@@ -7,6 +7,7 @@
 
 #include "app/MenuBarIcon.h"
 #include "core/L10n.h"
+#include "launch/HandOverProtocol.h"
 #include "platform/DebugLog.h"
 #include "platform/InputAccess.h"
 #include "platform/MicrophoneAccess.h"
@@ -248,6 +249,17 @@ bool AppDelegate::handleURLArguments(const QStringList& arguments) {
     return sawLink;
 }
 
+std::optional<QString> AppDelegate::refusalOfHandOver(const QStringList& arguments,
+                                                      std::optional<double> issuedAt) const {
+    auto command = DictationCommand::fromArguments(arguments);
+    if (!command || !m_c.isLateDictationCommand) return std::nullopt;
+    command->issuedAt = issuedAt;
+    if (!m_c.isLateDictationCommand(*command)) return std::nullopt;
+    debugLog("[App] Hand-over refused: " + command->option() +
+             " would start a recording late; the microphone stays off");
+    return QString::fromLatin1(HandOver::lateStartError);
+}
+
 void AppDelegate::handleHandOver(const QStringList& arguments, std::optional<double> issuedAt) {
     ORMIL_ASSERT_MAIN_THREAD();
     const bool sawCommand = handleCommandArguments(arguments, issuedAt);
@@ -260,11 +272,12 @@ void AppDelegate::handleHandOver(const QStringList& arguments, std::optional<dou
 }
 
 bool AppDelegate::handleCommandArguments(const QStringList& arguments,
-                                         std::optional<double> issuedAt) {
+                                         std::optional<double> issuedAt, bool startedThisCopy) {
     ORMIL_ASSERT_MAIN_THREAD();
     auto command = DictationCommand::fromArguments(arguments);
     if (!command) return false;
     command->issuedAt = issuedAt;
+    command->startedThisCopy = startedThisCopy;
     if (m_c.runDictationCommand)
         m_c.runDictationCommand(*command);
     else

@@ -70,6 +70,8 @@ public:
         std::function<void(double seconds)> checkForUpdatesAfterDelay;
         // A start, stop or toggle of a dictation from the command line.
         std::function<void(const DictationCommand&)> runDictationCommand;
+        // Whether that command is a start come too late to be carried out.
+        std::function<bool(const DictationCommand&)> isLateDictationCommand;
         // A link handed to the application ("ormil://auth?token=...").
         std::function<void(const QString& url)> handleURL;
 
@@ -107,9 +109,15 @@ public:
     bool handleURLArguments(const QStringList& arguments);
     // Runs the dictation command among the arguments of a launch; returns
     // whether there was one. `issuedAt`: when that launch started, on the
-    // clock's timeline.
+    // clock's timeline. `startedThisCopy`: the launch that carries it became
+    // this copy (its start-up delays no start).
     bool handleCommandArguments(const QStringList& arguments,
-                                std::optional<double> issuedAt = std::nullopt);
+                                std::optional<double> issuedAt = std::nullopt,
+                                bool startedThisCopy = false);
+    // Why the arguments a later launch hands over are not taken (a start
+    // come too late, which that launch then reports); nothing when they are.
+    std::optional<QString> refusalOfHandOver(const QStringList& arguments,
+                                             std::optional<double> issuedAt) const;
     // Arguments a later launch handed over: its command and links, or else a
     // reopen.
     void handleHandOver(const QStringList& arguments,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
@@ -49,7 +50,7 @@ const char* AppServices::version() {
     return ORMIL_VERSION;
 }
 
-int AppServices::run(QApplication& app, SingleInstance& instance) {
+int AppServices::run(QApplication& app, SingleInstance& instance, long long issuedAtMs) {
     QApplication::setApplicationName(QStringLiteral("Ormil"));
     QApplication::setApplicationVersion(QString::fromLatin1(version()));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -102,8 +103,14 @@ int AppServices::run(QApplication& app, SingleInstance& instance) {
     });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handleHandOver);
+    instance.setScreen([&delegate](const QStringList& handed, std::optional<double> issuedAt) {
+        return delegate.refusalOfHandOver(handed, issuedAt);
+    });
+    const auto unscreen = qScopeGuard([&instance] { instance.setScreen({}); });
     delegate.applicationDidFinishLaunching(arguments, instance.launchNotes());
     delegate.handleURLArguments(arguments);
-    delegate.handleCommandArguments(arguments);
+    // The launch's own command keeps its moment: a stop issued while this
+    // copy was starting comes after it.
+    delegate.handleCommandArguments(arguments, double(issuedAtMs) / 1000.0, true);
     return Wiring::endRun(app.exec());
 }

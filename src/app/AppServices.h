@@ -10,5 +10,7 @@ namespace AppServices {
 const char* version();
 // Single instance (on the launch's `instance`, made before the application
 // object), wiring, launch sequence and event loop; the exit status.
-int run(QApplication& app, SingleInstance& instance);
+// `issuedAtMs`: when this launch started, on the steady clock: the moment of
+// the dictation command it carries.
+int run(QApplication& app, SingleInstance& instance, long long issuedAtMs);
 }  // namespace AppServices

@@ -303,6 +303,9 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     c.runDictationCommand = [](const DictationCommand& command) {
         HotkeyService::shared().runCommand(command);
     };
+    c.isLateDictationCommand = [](const DictationCommand& command) {
+        return HotkeyService::shared().isLateStart(command);
+    };
     c.clipboardHistoryStart = [] { ClipboardHistoryService::shared().start(); };
     c.checkForUpdatesAfterDelay = [](double seconds) {
         UpdateService::shared().checkAfterDelay(seconds);

@@ -1,14 +1,20 @@
 #include "launch/CommandFront.h"
 
 #include <limits.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "launch/FlatJson.h"
 #include "launch/FrontTexts.h"
@@ -129,13 +135,136 @@ std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
     return std::nullopt;
 }
 
+Answer lateStartAnswer(const std::string& command, long long lateMs, const Language& language) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof(seconds), "%.1f", double(lateMs) / 1000.0);
+    return Answer{1, {}, text("lateStart", language, {command, seconds})};
+}
+
+std::optional<Answer> answerLateStart(const std::vector<std::string>& arguments, long long lateMs,
+                                      const Language& language) {
+    if (!mayStartTheApplication(arguments) || lateMs <= HandOver::startBoundMs)
+        return std::nullopt;
+    return lateStartAnswer(arguments.front(), lateMs, language);
+}
+
+namespace {
+
+// Whether something listens on the Unix socket `path` (in the abstract
+// namespace when `abstract`). A full backlog is a server that is there.
+bool unixSocketAnswers(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.empty() || path.size() + offset >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const socklen_t length =
+        socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 ||
+                         errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return answers;
+}
+
+// Whether a TCP connection to `host`:`port` is taken within a moment (an
+// X server forwarded by a remote shell that has ended refuses at once).
+bool tcpAnswers(const std::string& host, int port) {
+    constexpr int kConnectMs = 2000;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return false;
+    bool answers = false;
+    for (addrinfo* a = found; a && !answers; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                a->ai_protocol);
+        if (fd < 0) continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+            answers = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof(error);
+            answers = ::poll(&p, 1, kConnectMs) == 1 &&
+                      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return answers;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+bool xServerAnswers(const std::string& display) {
+    // [protocol/][host]:number[.screen], as the X libraries read it.
+    std::string rest = display;
+    std::string protocol;
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string::npos) return false;
+    if (const size_t slash = rest.find('/'); slash != std::string::npos && slash < colon) {
+        protocol = rest.substr(0, slash);
+        rest = rest.substr(slash + 1);
+    }
+    const size_t at = rest.rfind(':');
+    const std::string host = rest.substr(0, at);
+    const std::string number = rest.substr(at + 1, rest.find('.', at + 1) - at - 1);
+    if (number.empty() || number.size() > 5 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int n = std::atoi(number.c_str());
+    // Forms this check does not know (a socket path, DECnet) are left to the
+    // toolkit.
+    if (startsWith(host, "/") || (!host.empty() && host.back() == ':')) return true;
+    if (host.empty() || host == "unix" || protocol == "unix" || protocol == "local") {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        return unixSocketAnswers(socket, true) || unixSocketAnswers(socket, false);
+    }
+    return tcpAnswers(host, 6000 + n);
+}
+
+bool waylandAnswers(const std::string& display, const std::string& runtimeDir) {
+    if (display.empty()) return false;
+    if (display[0] == '/') return unixSocketAnswers(display, false);
+    return !runtimeDir.empty() && unixSocketAnswers(runtimeDir + "/" + display, false);
+}
+
 std::optional<Answer> answerWithoutSession(const Language& language) {
-    if (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty())
-        return std::nullopt;
-    // A platform that needs no display (offscreen, vnc) runs anywhere.
-    const std::string platform = environment("QT_QPA_PLATFORM");
-    if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0)
-        return std::nullopt;
+    const std::string display = environment("DISPLAY");
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    const auto x = [&] { return !display.empty() && xServerAnswers(display); };
+    const auto compositor = [&] {
+        return !wayland.empty() && waylandAnswers(wayland, environment("XDG_RUNTIME_DIR"));
+    };
+    // The toolkit tries the platforms it is given in turn; with none given
+    // it takes X where DISPLAY is set (on a Wayland session too, through
+    // XWayland), else the compositor.
+    const std::string platforms = environment("QT_QPA_PLATFORM");
+    bool answers = false;
+    if (platforms.empty()) {
+        answers = display.empty() ? compositor() : x();
+    } else {
+        for (size_t from = 0; from <= platforms.size() && !answers;) {
+            size_t end = platforms.find(';', from);
+            if (end == std::string::npos) end = platforms.size();
+            const std::string platform = platforms.substr(from, end - from);
+            from = end + 1;
+            if (platform.empty()) continue;
+            // A platform that needs no display (offscreen, vnc) runs anywhere.
+            if (!startsWith(platform, "xcb") && !startsWith(platform, "wayland"))
+                return std::nullopt;
+            answers = startsWith(platform, "xcb") ? x() : compositor();
+        }
+    }
+    if (answers) return std::nullopt;
     return Answer{1, {}, text("noSession", language)};
 }
 

@@ -57,10 +57,24 @@ std::optional<Answer> settleWithoutCopy(HandOver::FrontContact found,
                                         const std::vector<std::string>& arguments,
                                         const Language& language);
 
-// A launch that would start the application where there is no graphical
-// session for it (neither DISPLAY nor WAYLAND_DISPLAY, and no Qt platform
-// of its own chosen): one line saying so, status 1.
+// A launch of dictation commands that would start a recording `lateMs`
+// after its moment (HandOver::startBoundMs at most): one line saying it is
+// not carried out, status 1. Nothing for a stop, or a start on time.
+std::optional<Answer> answerLateStart(const std::vector<std::string>& arguments, long long lateMs,
+                                      const Language& language);
+// The same line for a start the running copy refused as late.
+Answer lateStartAnswer(const std::string& command, long long lateMs, const Language& language);
+
+// A launch that would start the application where no display server can be
+// reached (neither DISPLAY nor WAYLAND_DISPLAY set, or nothing answers at
+// the one the toolkit would use; no Qt platform of its own chosen): one line
+// saying so, status 1. The toolkit itself would end the process by abort().
 std::optional<Answer> answerWithoutSession(const Language& language);
+// Whether an X server answers at `display` (":0", "host:10.0", "unix:1").
+bool xServerAnswers(const std::string& display);
+// Whether a Wayland compositor answers at `display` (a name in `runtimeDir`,
+// or an absolute path).
+bool waylandAnswers(const std::string& display, const std::string& runtimeDir);
 
 // This executable's canonical path, or "/proc/self/exe" when it has none, as
 // the application names its installation.

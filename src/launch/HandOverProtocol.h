@@ -39,6 +39,15 @@ inline constexpr int answerTimeoutMs = 10000;
 // for longer carries it out once it is free, ending the recording at the
 // moment the stop was issued.
 inline constexpr int commandAnswerTimeoutMs = 3000;
+// A start (a toggle that finds nothing recording is one) is carried out at
+// most this long after the moment it was given, by whatever road it came: a
+// microphone that comes on by itself, seconds after the user gave up on the
+// key, records whoever speaks in the room. A stop has no such bound: carried
+// out late, it still ends the recording at its own moment.
+inline constexpr int startBoundMs = commandAnswerTimeoutMs;
+// The running copy's refusal of a start that came later than that; the
+// launch says it in the user's language.
+inline constexpr const char* lateStartError = "a start is not carried out late";
 // How long a launch waits for a copy that is starting (StartLock) to come to
 // the point where it answers on the socket.
 inline constexpr int startWaitMs = 10000;

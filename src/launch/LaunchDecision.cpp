@@ -60,13 +60,23 @@ Decision decide(const std::vector<std::string>& arguments, const std::string& ve
         return CommandFront::handOver(*socketPath, {::getpid(), exe, version}, arguments,
                                       issuedAtMs);
     };
-    // A launch that may become the copy holds the start lock from its look
-    // onwards; without it in time it still asks, and the application takes
-    // its own.
-    StartLock lock;
     const bool mayStart = CommandFront::mayStartTheApplication(arguments);
-    if (mayStart) lock.acquire(lockPath, HandOver::startWaitMs);
+    // The first look holds no lock: a stop or a toggle may wait here on a
+    // busy copy for as long as it lives, and meanwhile a plain launch that
+    // comes to replace a hung copy must not wait on this one.
     CommandFront::Contact contact = contactRunning();
+    StartLock lock;
+    if (contact.found == FrontContact::none && mayStart) {
+        // Nothing is made (not even the lock's file) for a start that has no
+        // display to show on.
+        if (auto answer = CommandFront::answerWithoutSession(language))
+            return answered(std::move(*answer), contact.found);
+        // A launch that may become the copy holds the start lock from here
+        // and looks again: a copy may have started meanwhile. Without the
+        // lock in time it still asks, and the application takes its own.
+        lock.acquire(lockPath, HandOver::startWaitMs);
+        contact = contactRunning();
+    }
     // A stop that finds no copy yet waits for one that is starting.
     if (!mayStart && contact.found == FrontContact::none) {
         switch (StartLock::waitWhileStarting(lockPath, HandOver::startWaitMs)) {
@@ -80,9 +90,18 @@ Decision decide(const std::vector<std::string>& arguments, const std::string& ve
                 break;
         }
     }
+    const long long lateMs = CommandFront::steadyNowMs() - issuedAtMs;
+    if (contact.found == FrontContact::refused && contact.refusal == HandOver::lateStartError)
+        return answered(CommandFront::lateStartAnswer(arguments.front(), lateMs, language),
+                        contact.found);
     Decision d = settle(contact.found, arguments, language);
     d.refusal = contact.refusal;
-    if (d.outcome == Outcome::primary) d.startLock = lock.take();
+    if (d.outcome != Outcome::primary) return d;
+    // A start this launch would carry out itself after waiting on another
+    // copy (one that ended while it waited) is as late as any other.
+    if (auto answer = CommandFront::answerLateStart(arguments, lateMs, language))
+        return answered(std::move(*answer), contact.found);
+    d.startLock = lock.take();
     return d;
 }
 

@@ -16,6 +16,10 @@ struct DictationCommand {
     // When the launch that asked for it started, on the clock's timeline; a
     // stop carried out later than that ends the recording at this moment.
     std::optional<double> issuedAt = std::nullopt;
+    // Carried by the launch that became this copy: the launch already held
+    // its start to the bound while it waited on another copy, and the copy's
+    // own start-up, which the key asked for, does not make it late.
+    bool startedThisCopy = false;
 
     // The first command among a launch's arguments; none when there is no
     // command (other arguments, such as links, are left to their handlers).

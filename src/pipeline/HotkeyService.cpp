@@ -449,6 +449,7 @@ void HotkeyService::playTone(double frequency) {
 void HotkeyService::beginRecordingFlow(bool translate) {
     debugLog("[Hotkey] PRESSED (translate=" + b(translate) + ")");
     m_recordingStartTime = m_clock.now();
+    m_recordingGivenAt = *m_recordingStartTime;
     QMetaObject::invokeMethod(
         this, [this, translate] { runStartSequence(translate); }, Qt::QueuedConnection);
 }
@@ -515,6 +516,15 @@ void HotkeyService::recordingEndedByRecorder() {
     if (m_collab.unduck) m_collab.unduck();
 }
 
+bool HotkeyService::isLateStart(const DictationCommand& command) const {
+    const bool running = isRecordingRunning() || (m_holdTimer && m_holdTimer->isActive());
+    const bool start = command.action == DictationCommand::Action::toggle
+                           ? !running
+                           : command.action == DictationCommand::Action::start;
+    return start && !running && command.issuedAt && !command.startedThisCopy &&
+           m_clock.now() - *command.issuedAt > lateStart;
+}
+
 void HotkeyService::runCommand(const DictationCommand& command) {
     ORMIL_ASSERT_MAIN_THREAD();
     const bool running = isRecordingRunning() || (m_holdTimer && m_holdTimer->isActive());
@@ -527,10 +537,22 @@ void HotkeyService::runCommand(const DictationCommand& command) {
                          : QStringLiteral("[Hotkey] Command ignored: nothing is recording"));
         return;
     }
+    // Never later than now: a moment ahead of this clock is taken as now.
+    const std::optional<double> issuedAt =
+        command.issuedAt ? std::optional(std::min(*command.issuedAt, m_clock.now()))
+                         : std::nullopt;
+    const double late = issuedAt ? m_clock.now() - *issuedAt : 0.0;
     if (start) {
+        if (isLateStart(command)) {
+            debugLog("[Hotkey] Command " + command.option() + " not carried out: issued " +
+                     QString::asprintf("%.1f", late) +
+                     " s ago, a start is never carried out late");
+            return;
+        }
         // A toggle-mode key pressed next stops this recording.
         m_toggleState = ToggleState::recording;
         beginRecordingFlow(command.translate);
+        if (issuedAt) m_recordingGivenAt = *issuedAt;
         return;
     }
     if (m_holdTimer && m_holdTimer->isActive()) {
@@ -539,12 +561,17 @@ void HotkeyService::runCommand(const DictationCommand& command) {
         m_holdTimer.reset();
         return;
     }
+    if (issuedAt && *issuedAt < m_recordingGivenAt) {
+        debugLog("[Hotkey] Command " + command.option() + " ignored: issued " +
+                 QString::asprintf("%.1f", m_recordingGivenAt - *issuedAt) +
+                 " s before this recording began");
+        return;
+    }
     if (m_isStickyRecording) stopStickyRecording();
-    const double late = command.issuedAt ? m_clock.now() - *command.issuedAt : 0.0;
     if (late > lateCommand)
         debugLog("[Hotkey] Command carried out " + QString::asprintf("%.1f", late) +
                  " s after it was issued: the recording ends at that moment");
-    finalizeRecording(late > lateCommand ? command.issuedAt : std::nullopt);
+    finalizeRecording(late > lateCommand ? issuedAt : std::nullopt);
 }
 
 void HotkeyService::onPasteLast() {

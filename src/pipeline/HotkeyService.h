@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "launch/HandOverProtocol.h"
 #include "pipeline/DictationCommand.h"
 #include "pipeline/HotkeyShortcutSettings.h"
 #include "pipeline/RecordingLimits.h"
@@ -62,6 +63,10 @@ public:
     // A stop command carried out this much after it was issued ends the
     // recording at its issue; a sooner one ends it as it is carried out.
     static constexpr double lateCommand = 0.25;
+    // A start carried out later than this after it was given is not carried
+    // out at all: the microphone never comes on by itself, seconds after the
+    // user gave up on the key.
+    static constexpr double lateStart = HandOver::startBoundMs / 1000.0;
 
     HotkeyService(SettingsStore& settings, Clock& clock, KeyEventSource& keySource,
                   InputAccess& access, OverlayControl& overlay, AppState& appState,
@@ -127,8 +132,13 @@ public:
     // A start, stop or toggle from the command line: the start is the key's
     // press and the stop its release. A start while recording and a stop
     // with nothing recorded are ignored. A stop carried out after the moment
-    // it was issued (the main thread was busy) ends the recording there.
+    // it was issued (the main thread was busy) ends the recording there; a
+    // stop issued before the recording began is ignored. A start (or a
+    // toggle that would start) carried out more than lateStart after it was
+    // issued is not carried out.
     void runCommand(const DictationCommand& command);
+    // Whether runCommand would refuse `command` as a start come too late.
+    bool isLateStart(const DictationCommand& command) const;
 
     // Whether a recording started by this service is running.
     bool isRecordingRunning() const { return m_recordingStartTime.has_value(); }
@@ -203,6 +213,10 @@ private:
     bool m_isTranslateHotkeyPressed = false;
     bool m_isPasteLastPressed = false;
     std::optional<double> m_recordingStartTime;
+    // When the running recording's start was given: the key's press, or the
+    // moment a start command was issued, which may lie before it was carried
+    // out. A stop issued before it was meant for no recording or an earlier one.
+    double m_recordingGivenAt = 0;
     bool m_isStickyRecording = false;
     std::optional<double> m_lastMainPressTime;
     ClockTimerPtr m_holdTimer;

@@ -440,3 +440,73 @@ TEST_F(HotkeyFixture, ALateStopEndsTheRecordingAtItsMoment) {
         }
     }
 }
+
+// A start carried out late never turns the microphone on, by a start or by a
+// toggle that finds nothing recording; a toggle that finds a recording still
+// stops it however late. A stop issued before the recording's start was
+// given was meant for no recording (or an earlier one): it neither ends nor
+// cuts this one.
+TEST_F(HotkeyFixture, ALateStartIsNotCarriedOutAndAnEarlierStopNeverEndsTheRecording) {
+    using Action = DictationCommand::Action;
+    struct Step {
+        Action action;
+        double issuedBefore;  // seconds before it is carried out; < 0: no moment given
+        double after = 1.0;   // seconds after the step before
+        bool startedThisCopy = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        QStringList recorder;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"start on time", {{Action::start, 2.9}}, {"start"}, nullptr},
+        {"start with no moment", {{Action::start, -1}}, {"start"}, nullptr},
+        {"start 3.5 s late", {{Action::start, 3.5}}, {}, "a start is never carried out late"},
+        // The copy's own start-up is what the key asked for; a stop issued
+        // while it started comes after that key and ends the recording.
+        {"start of the launch that became the copy, 6 s after its key",
+         {{Action::start, 6, 0, true}, {Action::stop, 5.5}},
+         {"start", "cancel"},
+         nullptr},
+        {"toggle that would start, 12 s late",
+         {{Action::toggle, 12}},
+         {},
+         "a start is never carried out late"},
+        {"toggle that finds a recording, 40 s late",
+         {{Action::start, 0}, {Action::toggle, 40, 41}},
+         {"start", "stop"},
+         nullptr},
+        {"stop issued an hour before the start",
+         {{Action::start, 0}, {Action::stop, 3600}},
+         {"start"},
+         "s before this recording began"},
+        {"stop issued before a late start was given",
+         {{Action::start, 2}, {Action::stop, 4}},
+         {"start"},
+         "s before this recording began"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        calls.clear();
+        const qsizetype logFrom = testsupport::debugLogText().size();
+        for (const Step& s : c.steps) {
+            if (&s != &c.steps.front()) advance(s.after);
+            DictationCommand command{s.action};
+            if (s.issuedBefore >= 0) command.issuedAt = clock.now() - s.issuedBefore;
+            command.startedThisCopy = s.startedThisCopy;
+            if (&s == &c.steps.front()) {
+                EXPECT_EQ(service->isLateStart(command), c.recorder.isEmpty());
+            }
+            service->runCommand(command);
+            settle();
+        }
+        EXPECT_EQ(recorderCalls(), c.recorder);
+        const QString log = testsupport::debugLogText().mid(logFrom);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        }
+    }
+}

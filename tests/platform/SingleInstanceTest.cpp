@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -127,10 +130,12 @@ QByteArray exchange(const QString& path, const QByteArray& request) {
 class SingleInstanceTest : public ::testing::Test {
 protected:
     // A running copy of the given identity on its own thread.
-    void startRunning(const SingleInstance::Identity& identity) {
+    void startRunning(const SingleInstance::Identity& identity,
+                      const SingleInstance::Screen& screen = {}) {
         worker.run([&] {
             auto* running =
                 new SingleInstance(socketPath, identity, ProcessControl::system(), Clock::system());
+            running->setScreen(screen);
             QObject::connect(running, &SingleInstance::argumentsReceived,
                              [this](const QStringList& args) {
                                  std::lock_guard lock(mutex);
@@ -592,9 +597,20 @@ TEST_F(SingleInstanceTest, RunningCopyRefusesOversizedOrMalformedRequests) {
         QByteArray request;
         QString reason;
     };
-    const Case cases[] = {{"{\"args\":\"not a list\"}\n", "not a list of arguments"},
-                          {"garbage\n", "not a list of arguments"},
-                          {QByteArray(300 * 1024, 'x'), "longer than 262144 bytes"}};
+    // A moment no launch of this machine can have given would end or cut a
+    // recording at a moment nobody chose.
+    const QString badMoment = "issuedAt is not a moment of this machine's steady clock";
+    const QByteArray ahead = QByteArray::number(CommandFront::steadyNowMs() + 3600 * 1000);
+    const Case cases[] = {
+        {"{\"args\":\"not a list\"}\n", "not a list of arguments"},
+        {"garbage\n", "not a list of arguments"},
+        {QByteArray(300 * 1024, 'x'), "longer than 262144 bytes"},
+        {"{\"args\":[\"--stop-dictation\"],\"issuedAt\":-1}\n", badMoment},
+        {"{\"args\":[\"--stop-dictation\"],\"issuedAt\":-1e300}\n", badMoment},
+        {"{\"args\":[\"--stop-dictation\"],\"issuedAt\":" + ahead + "}\n", badMoment},
+        {"{\"args\":[\"--stop-dictation\"],\"issuedAt\":\"soon\"}\n", badMoment},
+        {"{\"args\":[\"--stop-dictation\"],\"issuedAt\":true}\n", badMoment},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.left(30).toStdString());
         const QByteArray answers = exchange(socketPath, c.request);
@@ -611,6 +627,38 @@ TEST_F(SingleInstanceTest, RunningCopyRefusesOversizedOrMalformedRequests) {
     EXPECT_EQ(launch.start({"x"}), SingleInstance::Outcome::handedOver);
 }
 
+
+// What the running copy will not carry out (a start come too late) is
+// refused before the launch is answered, with the copy's reason, and never
+// handed on; the rest passes with the moment it was given.
+TEST_F(SingleInstanceTest, ScreenedHandOverIsRefusedWithItsReason) {
+    std::vector<std::optional<double>> screened;
+    startRunning({::getpid(), self.installation, self.version},
+                 [&](const QStringList& args, std::optional<double> issuedAt)
+                     -> std::optional<QString> {
+                     std::lock_guard lock(mutex);
+                     screened.push_back(issuedAt);
+                     if (args == QStringList{"--toggle-dictation"})
+                         return QString::fromLatin1(HandOver::lateStartError);
+                     return std::nullopt;
+                 });
+    const CommandFront::Identity launch{100, self.installation.toStdString(),
+                                        self.version.toStdString()};
+    const long long issuedAt = CommandFront::steadyNowMs() - 5000;
+    const auto refused = CommandFront::handOver(socketPath.toStdString(), launch,
+                                                {"--toggle-dictation"}, issuedAt);
+    EXPECT_EQ(refused.found, HandOver::FrontContact::refused);
+    EXPECT_EQ(refused.refusal, std::string(HandOver::lateStartError));
+    EXPECT_TRUE(receivedSoFar().empty());
+    const auto taken = CommandFront::handOver(socketPath.toStdString(), launch,
+                                              {"--stop-dictation"}, issuedAt);
+    EXPECT_EQ(taken.found, HandOver::FrontContact::handedOver);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return receivedSoFar().size() == 1; }));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(screened.size(), 2u);
+    ASSERT_TRUE(screened[1].has_value());
+    EXPECT_DOUBLE_EQ(*screened[1], double(issuedAt) / 1000.0);
+}
 
 // --- The launch front (bin/ormil without Qt) against the application's side.
 
@@ -1005,6 +1053,85 @@ TEST(LaunchFront, ReadsALineAsQtDoes) {
 
 }  // namespace
 
+// A server socket of this test's: a path, or a name in the abstract
+// namespace (as X servers offer theirs), or a loopback TCP port.
+struct ListeningSocket {
+    explicit ListeningSocket(const QString& where, bool abstract = false) : path(where) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(where);
+        const size_t offset = abstract ? 1 : 0;
+        std::memcpy(address.sun_path + offset, name.constData(), size_t(name.size()));
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset +
+                                           size_t(name.size()) + (abstract ? 0 : 1));
+        listening = ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                    ::listen(fd, 4) == 0;
+    }
+    ListeningSocket() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        listening = ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                    ::listen(fd, 4) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        port = ntohs(address.sin_port);
+    }
+    ~ListeningSocket() {
+        ::close(fd);
+        if (!path.isEmpty()) QFile::remove(path);
+    }
+    int fd = -1;
+    QString path;
+    int port = 0;
+    bool listening = false;
+};
+
+// Whether a display server answers where DISPLAY and WAYLAND_DISPLAY point,
+// in the forms they take; a server that has gone (a remote shell's
+// forwarding, a headless run that ended) answers nowhere.
+TEST(LaunchFront, TellsWhetherADisplayServerAnswers) {
+    // A display number no server of this machine takes, while it is free.
+    const int number = 30000 + int(::getpid() % 20000);
+    const QString xSocket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+    const std::string n = std::to_string(number);
+    const ListeningSocket tcp;
+    ASSERT_TRUE(tcp.listening);
+    const std::string tcpDisplay = std::to_string(tcp.port - 6000);
+    const QString runtime = testsupport::root() + "/tmp";
+    {
+        const ListeningSocket x(xSocket, true);
+        ASSERT_TRUE(x.listening);
+        const ListeningSocket compositor(runtime + "/wayland-test");
+        ASSERT_TRUE(compositor.listening);
+        struct Case {
+            std::string display;
+            bool answers;
+        };
+        for (const Case& c : {Case{":" + n, true}, Case{":" + n + ".0", true},
+                              Case{"unix:" + n, true}, Case{"unix/:" + n, true},
+                              Case{"localhost:" + tcpDisplay, true},
+                              Case{"127.0.0.1:" + tcpDisplay + ".0", true},
+                              Case{":" + std::to_string(number + 1), false}, Case{"", false},
+                              Case{"nonsense", false}, Case{":x", false},
+                              Case{":123456", false}}) {
+            SCOPED_TRACE(c.display);
+            EXPECT_EQ(CommandFront::xServerAnswers(c.display), c.answers);
+        }
+        const std::string runtimeDir = QFile::encodeName(runtime).toStdString();
+        EXPECT_TRUE(CommandFront::waylandAnswers("wayland-test", runtimeDir));
+        EXPECT_TRUE(CommandFront::waylandAnswers(runtimeDir + "/wayland-test", ""));
+        EXPECT_FALSE(CommandFront::waylandAnswers("wayland-test", ""));
+        EXPECT_FALSE(CommandFront::waylandAnswers("wayland-none", runtimeDir));
+    }
+    // Gone: nothing answers there any more.
+    EXPECT_FALSE(CommandFront::xServerAnswers(":" + n));
+    EXPECT_FALSE(CommandFront::waylandAnswers(
+        "wayland-test", QFile::encodeName(runtime).toStdString()));
+}
+
 // What a launch comes to once the contact with the running copy is made:
 // every finding, for a command and for a plain launch, with and without a
 // display. A refusal goes on to the application, which logs it.
@@ -1026,8 +1153,10 @@ TEST(LaunchDecision, SettlesWhatTheContactFound) {
     });
     qunsetenv("QT_QPA_PLATFORM");
     const std::string noSession =
-        "Ormil: there is no graphical session to run in (neither DISPLAY nor WAYLAND_DISPLAY is "
-        "set)\n";
+        "Ormil: there is no graphical session to run in (no display server answers at DISPLAY or "
+        "WAYLAND_DISPLAY)\n";
+    // A compositor of this test's own: something answers at the socket.
+    const ListeningSocket compositor(testsupport::root() + "/tmp/wayland-test");
     struct Case {
         FrontContact found;
         std::vector<std::string> arguments;
@@ -1057,12 +1186,9 @@ TEST(LaunchDecision, SettlesWhatTheContactFound) {
         SCOPED_TRACE(int(c.found));
         SCOPED_TRACE(c.arguments.empty() ? "plain" : c.arguments[0]);
         SCOPED_TRACE(c.display ? "display" : "no display");
-        if (c.display) {
-            qputenv("DISPLAY", ":9");
-        } else {
-            qunsetenv("DISPLAY");
-            qunsetenv("WAYLAND_DISPLAY");
-        }
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+        if (c.display) qputenv("WAYLAND_DISPLAY", QFile::encodeName(compositor.path));
         const Launch::Decision d =
             Launch::settle(c.found, c.arguments, [] { return std::string("en"); });
         EXPECT_EQ(d.outcome, c.outcome);

@@ -57,17 +57,27 @@ struct FrontRun {
     QString out, err;
 };
 
+// What a launch finds of the display: this test's own, none at all (a
+// console), or one that names a server nobody runs (a remote shell that has
+// ended, a headless run that is over).
+enum class Display { own, none, deadX, deadRemoteX, deadWayland, deadXWithWayland };
+
 // Runs the executable as a desktop's key binding or a terminal does, and
-// waits for it to end (this test's event loop running meanwhile). Without
-// `display`, as from a console or a remote shell: no display of any kind.
-FrontRun runFront(const QStringList& args, bool display = true) {
+// waits for it to end (this test's event loop running meanwhile).
+FrontRun runFront(const QStringList& args, Display display = Display::own) {
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORMIL_DEBUG_LOG"), apptest::logPath());
-    if (!display) {
+    if (display != Display::own) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
     }
+    // Display numbers and names no server of this machine takes.
+    if (display == Display::deadX || display == Display::deadXWithWayland)
+        environment.insert("DISPLAY", ":97");
+    if (display == Display::deadRemoteX) environment.insert("DISPLAY", "localhost:97.0");
+    if (display == Display::deadWayland || display == Display::deadXWithWayland)
+        environment.insert("WAYLAND_DISPLAY", "wayland-ormil-test-none");
     p.setProcessEnvironment(environment);
     p.start(QStringLiteral(ORMIL_BINARY_PATH), args);
     FrontRun run;
@@ -92,11 +102,12 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
         int status;
         QString out;  // the start of stdout
         QString err;  // all of stderr
-        bool display = true;
+        Display display = Display::own;
     };
     const QString noSession = QStringLiteral(
-        "Ormil: there is no graphical session to run in (neither DISPLAY nor WAYLAND_DISPLAY "
-        "is set)\n");
+        "Ormil: there is no graphical session to run in (no display server answers at DISPLAY "
+        "or WAYLAND_DISPLAY)\n");
+    constexpr Display none = Display::none;
     const Case cases[] = {
         {{"--help"}, 0, usageStart, ""},
         {{"-h"}, 0, usageStart, ""},
@@ -115,19 +126,29 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
          "Ormil: not running, nothing to stop (--stop-translation)\n"},
         // Without a display: what needs no window is answered as anywhere,
         // and what would start Ormil says why it cannot.
-        {{}, 1, "", noSession, false},
-        {{"--start-dictation"}, 1, "", noSession, false},
-        {{"ormil://auth?token=t"}, 1, "", noSession, false},
-        {{"--help"}, 0, usageStart, "", false},
-        {{"--version"}, 0, version, "", false},
+        {{}, 1, "", noSession, none},
+        {{"--start-dictation"}, 1, "", noSession, none},
+        {{"ormil://auth?token=t"}, 1, "", noSession, none},
+        {{"--help"}, 0, usageStart, "", none},
+        {{"--version"}, 0, version, "", none},
         {{"--stop-dictaton"}, 2, "",
-         "Ormil: unknown option --stop-dictaton (ormil --help lists the commands)\n", false},
+         "Ormil: unknown option --stop-dictaton (ormil --help lists the commands)\n", none},
         {{"--stop-dictation"}, 0, "", "Ormil: not running, nothing to stop (--stop-dictation)\n",
-         false},
+         none},
+        // A display named where no server runs is no display either: the
+        // same line, before the toolkit would end the process by abort().
+        {{}, 1, "", noSession, Display::deadX},
+        {{"--toggle-dictation"}, 1, "", noSession, Display::deadX},
+        {{"--start-translation"}, 1, "", noSession, Display::deadRemoteX},
+        {{"ormil://auth?token=t"}, 1, "", noSession, Display::deadRemoteX},
+        {{}, 1, "", noSession, Display::deadWayland},
+        {{"--toggle-dictation"}, 1, "", noSession, Display::deadWayland},
+        {{"--toggle-dictation"}, 1, "", noSession, Display::deadXWithWayland},
+        {{"--version"}, 0, version, "", Display::deadX},
     };
     for (const Case& c : cases) {
-        const std::string label =
-            c.args.join(' ').toStdString() + (c.display ? "" : " (no display)");
+        const std::string label = c.args.join(' ').toStdString() + " (display " +
+                                  std::to_string(int(c.display)) + ")";
         const FrontRun run = runFront(c.args, c.display);
         ASSERT_TRUE(run.ended) << label;
         EXPECT_EQ(run.status, c.status) << label;
@@ -136,6 +157,8 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
         EXPECT_EQ(run.err, c.err) << label;
         EXPECT_EQ(runningCopies(), 0) << label;
         EXPECT_EQ(apptest::runningPid(), 0) << label;
+        // Nothing is left behind, not even the start lock's file.
+        EXPECT_FALSE(QFileInfo::exists(SingleInstance::defaultSocketPath() + ".lock")) << label;
     }
     // The usage names every command.
     const QString usage = runFront({"--help"}).out;
@@ -150,11 +173,13 @@ TEST(SingleCopy, FrontAnswersCommandLinesWithoutStartingOrmil) {
     EXPECT_EQ(runFront({"--stop-dictaton"}).err,
               "Ormil: невідомий параметр --stop-dictaton (список команд: ormil --help)\n");
     EXPECT_TRUE(runFront({"-h"}).out.startsWith("Використання: ormil"));
-    const FrontRun withoutDisplay = runFront({}, false);
-    EXPECT_EQ(withoutDisplay.status, 1);
-    EXPECT_EQ(withoutDisplay.err,
-              "Ormil: немає графічного сеансу, у якому можна працювати (не задано ні DISPLAY, "
-              "ні WAYLAND_DISPLAY)\n");
+    for (const Display display : {Display::none, Display::deadX}) {
+        const FrontRun withoutDisplay = runFront({}, display);
+        EXPECT_EQ(withoutDisplay.status, 1);
+        EXPECT_EQ(withoutDisplay.err,
+                  "Ormil: немає графічного сеансу, у якому можна працювати (за DISPLAY і "
+                  "WAYLAND_DISPLAY не відповідає жоден сервер дисплея)\n");
+    }
 }
 
 class StoppedCopy : public ::testing::Test {
@@ -275,6 +300,56 @@ TEST_F(StoppedCopy, StopRightAfterAStartReachesTheStartingCopy) {
     })) << apptest::logText().toStdString();
     EXPECT_EQ(runningCopies(), 1);
     EXPECT_EQ(apptest::runningPid(), app->processId());
+}
+
+// A toggle given to an idle copy that is stopped (as a copy whose main
+// thread is busy for seconds looks from outside) waits for it without
+// holding the start lock, and is not carried out once it comes later than a
+// start may: the copy refuses it and the launch says so. A toggle waiting on
+// a stopped copy that the user then kills does not become a copy recording
+// tens of seconds after its key either.
+TEST_F(StoppedCopy, ALateToggleNeverTurnsTheMicrophoneOn) {
+    app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::runningPid() == app->processId(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
+    const QString lateLine = QStringLiteral(
+        "s after it was given and was not carried out; the microphone stays off\n");
+    // A toggle given while the copy is stopped, past the start's bound of
+    // 3 s by the steady clock itself, then `end` (the copy runs again, or
+    // is killed): the launch says the start was not carried out.
+    const auto lateToggle = [&](int endSignal) {
+        ASSERT_TRUE(testsupport::signalProcess(*app, SIGSTOP));
+        QProcess toggle;
+        toggle.start(QStringLiteral(ORMIL_BINARY_PATH), {"--toggle-dictation"});
+        ASSERT_TRUE(toggle.waitForStarted());
+        QElapsedTimer since;
+        since.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since.elapsed() > 4000; }, 30000));
+        EXPECT_EQ(toggle.state(), QProcess::Running) << "the toggle gave up on a live copy";
+        EXPECT_FALSE(startLockHeld()) << "a waiting toggle holds the start lock";
+        ASSERT_TRUE(testsupport::signalProcess(*app, endSignal));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return toggle.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(toggle.exitCode(), 1);
+        const QString said = QString::fromUtf8(toggle.readAllStandardError());
+        EXPECT_TRUE(said.startsWith("Ormil: --toggle-dictation came ") && said.endsWith(lateLine))
+            << said.toStdString();
+    };
+
+    lateToggle(SIGCONT);
+    const QString log = apptest::logText();
+    EXPECT_TRUE(log.contains("[App] Hand-over refused: --toggle-dictation would start a "
+                             "recording late; the microphone stays off"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("[Hotkey] PRESSED")) << log.toStdString();
+    // The copy goes on taking commands as they come.
+    EXPECT_EQ(apptest::runningPid(), app->processId());
+
+    lateToggle(SIGKILL);
+    EXPECT_EQ(runningCopies(), 0);
+    EXPECT_EQ(apptest::runningPid(), 0);
 }
 
 // A plain launch that finds the copy stopped asks it to quit (waking it so

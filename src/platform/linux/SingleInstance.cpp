@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -31,6 +32,9 @@
 namespace {
 
 constexpr qint64 kMaxLine = HandOver::maxLine;
+// How far ahead of this process's reading of the steady clock a launch's
+// reading may lie: both read one clock, the launch only just before.
+constexpr double kClockSlackMs = 1000;
 
 QString key(const char* name) {
     return QString::fromLatin1(name);
@@ -114,8 +118,14 @@ bool socketAddress(const QString& path, sockaddr_un* address) {
 class Caller : public QObject {
 public:
     using Handler = std::function<void(const QStringList&, std::optional<double> issuedAt)>;
-    Caller(int fd, const QByteArray& hello, Handler onArguments, QObject* parent)
-        : QObject(parent), m_fd(fd), m_onArguments(std::move(onArguments)) {
+    // `screen`: the running copy's, asked as the line comes (it outlives
+    // its callers, their parent).
+    Caller(int fd, const QByteArray& hello, const SingleInstance::Screen* screen,
+           Handler onArguments, QObject* parent)
+        : QObject(parent),
+          m_fd(fd),
+          m_screen(screen),
+          m_onArguments(std::move(onArguments)) {
         if (!send(hello)) {
             finish();
             return;
@@ -164,10 +174,27 @@ private:
         for (const auto& v : args.toArray()) {
             if (v.isString()) list << v.toString();
         }
-        // In seconds of the steady clock, as Clock::system() counts them.
+        // In seconds of the steady clock, as Clock::system() counts them. A
+        // moment that no launch of this machine can have given (not a
+        // number, before the clock began, ahead of it) is refused: taken as
+        // given, it would end or cut a recording at a moment nobody chose.
         const QJsonValue at = doc.object().value(key(HandOver::issuedAtKey));
-        const std::optional<double> issuedAt =
-            at.isDouble() ? std::optional(at.toDouble() / 1000.0) : std::nullopt;
+        std::optional<double> issuedAt;
+        if (!at.isUndefined() && !at.isNull()) {
+            const double ms = at.toDouble(std::nan(""));
+            if (!at.isDouble() || !std::isfinite(ms) || ms < 0 ||
+                ms > double(CommandFront::steadyNowMs()) + kClockSlackMs) {
+                refuse(QStringLiteral("issuedAt is not a moment of this machine's steady clock"));
+                return;
+            }
+            issuedAt = ms / 1000.0;
+        }
+        if (*m_screen) {
+            if (const std::optional<QString> why = (*m_screen)(list, issuedAt)) {
+                refuse(*why);
+                return;
+            }
+        }
         send(jsonLine({{key(HandOver::okKey), true}}));
         finish();
         m_onArguments(list, issuedAt);
@@ -185,6 +212,7 @@ private:
     }
 
     int m_fd;
+    const SingleInstance::Screen* m_screen;
     Handler m_onArguments;
     QSocketNotifier* m_notifier = nullptr;
     QByteArray m_buffer;
@@ -268,6 +296,10 @@ SingleInstance::Identity SingleInstance::currentIdentity(const QString& version)
 void SingleInstance::note(const QString& line) {
     debugLog(line);
     m_launchNotes << line;
+}
+
+void SingleInstance::setScreen(Screen screen) {
+    m_screen = std::move(screen);
 }
 
 void SingleInstance::adoptStartLock(int fd) {
@@ -516,7 +548,7 @@ void SingleInstance::onNewConnection() {
             return;  // nothing more waiting (EAGAIN), or out of descriptors for now
         }
         new Caller(
-            fd, hello,
+            fd, hello, &m_screen,
             [this](const QStringList& list, std::optional<double> issuedAt) {
                 emit argumentsReceived(list, issuedAt);
             },

@@ -88,6 +88,13 @@ public:
     // application object.
     static Identity currentIdentity(const QString& version);
 
+    // Why this copy does not take a hand-over it was given (a start come too
+    // late), asked before the launch is answered; nothing when it takes it.
+    // A refused hand-over is answered with the reason and not carried out.
+    using Screen =
+        std::function<std::optional<QString>(const QStringList&, std::optional<double> issuedAt)>;
+    void setScreen(Screen screen);
+
     // The start lock the launch front took (a descriptor; -1: none), which
     // start() then holds instead of taking it again.
     void adoptStartLock(int fd);
@@ -157,6 +164,7 @@ private:
     std::optional<qint64> m_silentPid;
     HandOver::FrontContact m_earlyContact = HandOver::FrontContact::notTried;
     QStringList m_launchNotes;
+    Screen m_screen;
     StartLock m_startLock;
     // The listening socket and the file it is bound to (device and inode), so
     // that closing removes the file only while it is still this copy's.
