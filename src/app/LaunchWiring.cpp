@@ -224,7 +224,7 @@ AppWindows::Collaborators windowCollaborators() {
         return history.first().isTranscription;
     };
     c.insertTextViaPasteboard = insertTextViaPasteboard;
-    c.makeMainWindow = [] { return new MainWindowView(MainWindowContext::shared()); };
+    c.makeMainWindow = [] { return new MainWindowView(mainWindowContext()); };
     c.makeOnboardingWindow = [](std::function<void()> onFinish) {
         OnboardingView::Collaborators view;
         view.model = AppWindows::onboardingModel();

@@ -8,6 +8,8 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchWiring.h"
 #include "app/UpdateService.h"
+#include "audio/AacEncoder.h"
+#include "audio/OggOpus.h"
 #include "core/AppState.h"
 #include "core/OverlayControl.h"
 #include "pipeline/BuiltinTonePromptStore.h"
@@ -47,7 +49,8 @@ void wireAccount() {
     AuthService::wireShared([] {
         static LibsecretStore secrets;
         return new AuthService(SettingsStore::shared(), secrets, send, ServiceConfig::apiBase(),
-                               ServiceConfig::authBase());
+                               ServiceConfig::authBase(),
+                               []() -> AppState& { return AppState::shared(); });
     });
     // The shared state is signed in from its making when a token is stored:
     // it reads through the account's token storage, which it cannot be made
@@ -141,6 +144,7 @@ void wireTranscriptionClient() {
         }
     };
     c.toneOverride = [](const QString& tone) { return BuiltinTonePromptStore::override(tone); };
+    c.encoders = {&OggOpus::encode, &AacEncoder::encode};
     TranscriptionService::setSharedCollaborators(std::move(c));
 }
 

@@ -111,7 +111,8 @@ FilesSection::FilesSection(const MainWindowContext& context, QWidget* parent)
     : Page(parent),
       m_context(context),
       m_service(context.fileTranscription) {
-    requireCollaborator(m_service, "FilesSection", "fileTranscription");
+    requireCollaborators("FilesSection", "fileTranscription", m_service, "settings",
+                         m_context.settings);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -323,12 +324,9 @@ void FilesSection::selectFile() {
             return;
         }
     }
-    QString language = QStringLiteral("ru");
-    if (m_context.settings) {
-        if (auto stored = m_context.settings->string(SettingsKeys::recognitionLanguage))
-            language = *stored;
-    }
-    m_service->fileUpload().start(*path, video, limitMb, language);
+    m_service->fileUpload().start(
+        *path, video, limitMb,
+        m_context.settings->stringOrDefault(SettingsKeys::recognitionLanguage));
 }
 
 void FilesSection::showError(const QString& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -22,8 +23,8 @@ class SettingsStore;
 class TextExpansionService;
 class WindowOpener;
 
-// What the main window and its pages read and call. The application fills
-// it from the process-wide instances (shared()); tests build their own.
+// What the main window and its pages read and call. The application's
+// wiring fills it (Wiring::mainWindowContext); tests build their own.
 // A page uses only the members it needs; add a member here when a page
 // needs a further service.
 struct MainWindowContext {
@@ -35,7 +36,7 @@ struct MainWindowContext {
     ClipboardHistoryService* clipboardHistory = nullptr;
     Pasteboard* pasteboard = nullptr;
     Clock* clock = nullptr;
-    // The file-job client of the Files page; null: the process-wide one.
+    // The file-job client of the Files page (required there).
     FileTranscriptionService* fileTranscription = nullptr;
     TextExpansionService* textExpansions = nullptr;
     // Start a push of the whole collection to the account and return at
@@ -45,6 +46,9 @@ struct MainWindowContext {
     std::function<void()> pushTextExpansions;
     // The shell's windows; null when none are installed.
     WindowOpener* windows = nullptr;
+    // Opens a link in the desktop's browser (the Products page); true when
+    // the desktop took it.
+    std::function<bool(const QUrl&)> openUrl;
     // Signs the account out (forgets the tokens; sends nothing).
     std::function<void()> logout;
     // The display name of the dictation hotkey as currently set.
@@ -84,7 +88,4 @@ struct MainWindowContext {
     // launch could not reach the service, or its answer has not come yet):
     // asks for what is not already on its way.
     void askForAccountIfUnknown() const;
-
-    // Every member from the process-wide instances.
-    static MainWindowContext shared();
 };

@@ -1,6 +1,5 @@
 #include "mainwindow/ProductsSection.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/L10n.h"
+#include "platform/Required.h"
 #include "ui/Card.h"
 #include "ui/Colors.h"
 #include "ui/Icons.h"
@@ -53,9 +53,9 @@ const QUrl& ProductsSection::siteUrl() {
     return url;
 }
 
-ProductsSection::ProductsSection(QWidget* parent, std::function<bool(const QUrl&)> openUrl)
+ProductsSection::ProductsSection(std::function<bool(const QUrl&)> openUrl, QWidget* parent)
     : Page(parent), m_openUrl(std::move(openUrl)) {
-    if (!m_openUrl) m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    requireCollaborator(m_openUrl, "ProductsSection", "openUrl");
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -16,9 +16,9 @@ public:
     // The site, with its fixed tracking query.
     static const QUrl& siteUrl();
 
-    // openUrl: how links are opened (default: the desktop's browser).
-    explicit ProductsSection(QWidget* parent = nullptr,
-                             std::function<bool(const QUrl&)> openUrl = {});
+    // openUrl: how the site is opened (the application's wiring hands the
+    // desktop's browser); required.
+    explicit ProductsSection(std::function<bool(const QUrl&)> openUrl, QWidget* parent = nullptr);
 
     void refresh() override;
 

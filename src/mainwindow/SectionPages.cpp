@@ -20,7 +20,7 @@ Page* createSectionPage(SidebarSection section, const MainWindowContext& context
         case SidebarSection::files: return new FilesSection(context, parent);
         case SidebarSection::dictionary: return new DictionarySection(context, parent);
         case SidebarSection::snippets: return new SnippetsSection(context, parent);
-        case SidebarSection::products: return new ProductsSection(parent);
+        case SidebarSection::products: return new ProductsSection(context.openUrl, parent);
         case SidebarSection::settings: return new SettingsSection(context, parent);
         case SidebarSection::account: return new AccountSection(context, parent);
     }

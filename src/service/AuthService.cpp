@@ -9,6 +9,7 @@
 #include "platform/Characters.h"
 #include "platform/DebugLog.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Required.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/SharedInstance.h"
@@ -87,13 +88,15 @@ void AuthService::wireShared(std::function<AuthService*()> make) {
 }
 
 AuthService::AuthService(SettingsStore& settings, SecretStore& secrets, HttpSend send,
-                         QString baseURL, QString authURL, AppState* appState)
+                         QString baseURL, QString authURL, StateLookup appState)
     : m_baseURL(std::move(baseURL)),
       m_authURL(std::move(authURL)),
       m_send(std::move(send)),
-      m_appState(appState),
+      m_appState(std::move(appState)),
+      m_mainThread(std::make_unique<QObject>()),
       m_settings(settings),
       m_tokens(settings, secrets) {
+    requireCollaborator(m_appState, "AuthService", "appState");
     migrateKeychainIfNeeded();
 }
 
@@ -102,13 +105,7 @@ QString AuthService::maskTokens(const QString& text) {
 }
 
 void AuthService::onAppState(std::function<void(AppState&)> fn) {
-    if (AppState* state = m_appState) {
-        runOnMain(state, [state, fn = std::move(fn)] { fn(*state); });
-        return;
-    }
-    // The shared state is looked up on the main thread, so that a first use
-    // from a worker never creates it there.
-    runOnMain([fn = std::move(fn)] { fn(AppState::shared()); });
+    runOnMain(m_mainThread.get(), [state = m_appState, fn = std::move(fn)] { fn(state()); });
 }
 
 void AuthService::setSessionExpiredReported(bool value) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -43,11 +44,16 @@ public:
     static AuthService& shared();
     static void wireShared(std::function<AuthService*()> make);
 
+    // Where the account's state is written (required): looked up on the
+    // main thread when it is written, so that a first use of the service on
+    // a worker never makes the state there, and the state, whose making
+    // reads the stored tokens through this service, can be made after it.
+    using StateLookup = std::function<AppState&()>;
+
     // baseURL: the API base; authURL: the sign-in base; both without a
-    // trailing slash. appState: nullptr means AppState::shared(), looked up
-    // on the main thread when it is written.
+    // trailing slash.
     AuthService(SettingsStore& settings, SecretStore& secrets, HttpSend send, QString baseURL,
-                QString authURL, AppState* appState = nullptr);
+                QString authURL, StateLookup appState);
     AuthService(const AuthService&) = delete;
     AuthService& operator=(const AuthService&) = delete;
 
@@ -162,7 +168,10 @@ private:
     QString m_baseURL;
     QString m_authURL;
     HttpSend m_send;
-    AppState* m_appState;
+    StateLookup m_appState;
+    // The main thread's context of the writes to the state: what is queued
+    // when the service is destroyed is dropped.
+    std::unique_ptr<QObject> m_mainThread;
     SettingsStore& m_settings;
     TokenStorage m_tokens;
 

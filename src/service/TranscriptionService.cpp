@@ -11,10 +11,8 @@
 #include <climits>
 #include <cstring>
 
-#include "audio/AacEncoder.h"
 #include "audio/AudioNormalizer.h"
 #include "audio/AudioFormat.h"
-#include "audio/OggOpus.h"
 #include "core/AppState.h"
 #include "core/L10n.h"
 #include "core/OverlayControl.h"
@@ -36,17 +34,13 @@
 
 using namespace transcription;
 
-TranscriptionService::AudioEncoders TranscriptionService::AudioEncoders::standard() {
-    return {&OggOpus::encode, &AacEncoder::encode};
-}
-
-TranscriptionService::TranscriptionService(SettingsStore& settings, Collaborators collaborators,
-                                           AudioEncoders encoders)
-    : m_settings(settings), m_encoders(std::move(encoders)), m_c(std::move(collaborators)) {
+TranscriptionService::TranscriptionService(SettingsStore& settings, Collaborators collaborators)
+    : m_settings(settings), m_c(std::move(collaborators)) {
     requireCollaborators("TranscriptionService", "http", m_c.http, "clock", m_c.clock, "overlay",
                          m_c.overlay, "appState", m_c.appState, "auth.accessToken",
                          m_c.auth.accessToken, "auth.refresh", m_c.auth.refresh, "toneOverride",
-                         m_c.toneOverride, "apiBase", m_c.apiBase);
+                         m_c.toneOverride, "apiBase", m_c.apiBase, "encoders.opus",
+                         m_c.encoders.opus, "encoders.aac", m_c.encoders.aac);
     m_http = m_c.http;
     m_clock = m_c.clock;
     if (!m_c.boundary)
@@ -173,14 +167,13 @@ std::optional<QByteArray> TranscriptionService::compressToM4A(const QByteArray& 
     } cleanup{wavPath, m4aPath};
 
     if (!PrivateFiles::writeFile(wavPath, wav)) return std::nullopt;
-    if (m_encoders.opus) {
-        if (auto ogg = m_encoders.opus(wavPath, AudioFormat::opusBitrate(m_settings)); ogg && !ogg->isEmpty())
-            return ogg;
-    }
+    if (auto ogg = m_c.encoders.opus(wavPath, AudioFormat::opusBitrate(m_settings));
+        ogg && !ogg->isEmpty())
+        return ogg;
     debugLog("[Transcription] Opus не закодировался — откатываемся на AAC");
     // Made private before the encoder opens it, which keeps the mode.
-    if (!m_encoders.aac || !PrivateFiles::writeFile(m4aPath, {})) return std::nullopt;
-    auto m4a = m_encoders.aac(wavPath, m4aPath);
+    if (!PrivateFiles::writeFile(m4aPath, {})) return std::nullopt;
+    auto m4a = m_c.encoders.aac(wavPath, m4aPath);
     if (m4a && m4a->isEmpty()) return std::nullopt;
     return m4a;
 }

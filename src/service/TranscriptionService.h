@@ -54,6 +54,17 @@ public:
         Auth::Failure m_failure;
     };
 
+    // The encoders of a short recording's upload (compressToM4A): Ogg Opus,
+    // and AAC when that fails. The wiring hands the real ones; tests make
+    // one fail.
+    struct AudioEncoders {
+        // WAV file path and bit rate to an Ogg Opus file, or nothing.
+        std::function<std::optional<QByteArray>(const QString& wavPath, int bitrate)> opus;
+        // WAV file path and M4A output path to the M4A file's bytes, or nothing.
+        std::function<std::optional<QByteArray>(const QString& wavPath, const QString& m4aPath)>
+            aac;
+    };
+
     // Everything the client talks to, all required but the boundary: the
     // HTTP client is the one the end of the run cuts short.
     struct Collaborators {
@@ -67,22 +78,12 @@ public:
         std::function<std::optional<QString>(const QString& tone)> toneOverride;
         // The API base (no trailing slash).
         std::function<QString()> apiBase;
+        AudioEncoders encoders;
         // The multipart boundary of one upload; default "ormil-" + new UUID.
         std::function<QByteArray()> boundary;
     };
 
-    // The encoders behind compressToM4A(); tests replace them to make one fail.
-    struct AudioEncoders {
-        // WAV file path and bit rate to an Ogg Opus file, or nothing.
-        std::function<std::optional<QByteArray>(const QString& wavPath, int bitrate)> opus;
-        // WAV file path and M4A output path to the M4A file's bytes, or nothing.
-        std::function<std::optional<QByteArray>(const QString& wavPath, const QString& m4aPath)>
-            aac;
-        static AudioEncoders standard();
-    };
-
-    TranscriptionService(SettingsStore& settings, Collaborators collaborators,
-                         AudioEncoders encoders = AudioEncoders::standard());
+    TranscriptionService(SettingsStore& settings, Collaborators collaborators);
     // Waits for the background uploads and warm-ups still running.
     ~TranscriptionService();
     TranscriptionService(const TranscriptionService&) = delete;
@@ -217,7 +218,6 @@ private:
     void startBackground(std::function<void()> job);
 
     SettingsStore& m_settings;
-    AudioEncoders m_encoders;
     Collaborators m_c;
     HttpClient* m_http = nullptr;
     Clock* m_clock = nullptr;

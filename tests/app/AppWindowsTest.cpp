@@ -423,7 +423,7 @@ protected:
                      [this](const HttpRequest& r) { return client.send(r); },
                      service.baseUrl(),
                      service.baseUrl(),
-                     &appState};
+                     [this]() -> AppState& { return appState; }};
     std::atomic<int> pulls{0};
 
     void SetUp() override {

@@ -39,7 +39,7 @@ protected:
         [](const HttpRequest&) -> HttpResponse { throw HttpError(HttpErrorKind::other); },
         "http://127.0.0.1:1",
         "http://127.0.0.1:1",
-        &appState};
+        [this]() -> AppState& { return appState; }};
     CountingWindows windows;
     std::unique_ptr<AccountSection> page;
 
@@ -198,7 +198,7 @@ TEST_F(AccountSectionTest, EachFormKeepsItsItemsTheirDistanceApart) {
 
 TEST_F(MainWindowFixture, ProductsPageOpensTheSiteWithItsFixedQuery) {
     QList<QUrl> opened;
-    ProductsSection page(nullptr, [&](const QUrl& url) {
+    ProductsSection page([&](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -222,6 +222,9 @@ TEST_F(MainWindowFixture, ProductsPageOpensTheSiteWithItsFixedQuery) {
                 {"utm_source", "ormil"}, {"utm_medium", "app"}, {"utm_campaign", "our_products"}}));
     }
     EXPECT_EQ(opened[0], opened[1]);
+    // Without an opener there is no page: it never picks the browser itself.
+    EXPECT_THROW({ ProductsSection unopened{std::function<bool(const QUrl&)>()}; },
+                 std::invalid_argument);
 
     // Every text but the product's name follows the language.
     QStringList german;

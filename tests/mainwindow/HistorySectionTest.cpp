@@ -13,6 +13,8 @@
 
 #include "MainWindowFixture.h"
 #include "OfflineDelivery.h"
+#include "audio/AacEncoder.h"
+#include "audio/OggOpus.h"
 #include "core/L10n.h"
 #include "fakes/FakeNotifier.h"
 #include "fakes/FakeOverlay.h"
@@ -459,6 +461,7 @@ TEST_F(HistoryPage, RetryThroughTheStandInRemovesTheRowAndARebuildNeverRetriesTw
         return std::optional<TranscriptionService::Auth::Failure>(
             TranscriptionService::Auth::Failure{true, "no refresh here"});
     };
+    c.encoders = {&OggOpus::encode, &AacEncoder::encode};
     TranscriptionService client(SettingsStore::shared(), std::move(c));
     // The real transcription client against the stand-in.
     OfflineDelivery delivery;

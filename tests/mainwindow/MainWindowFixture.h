@@ -30,6 +30,8 @@ protected:
         context.clock = &clock;
         context.dictationHotkeyName = [this] { return hotkeyName; };
         context.fileTranscription = signedOutFileTranscription();
+        // A page's link never reaches the desktop's browser from a test.
+        context.openUrl = [](const QUrl&) { return true; };
     }
 
     // A file transcription service signed out: the Files page asks nothing

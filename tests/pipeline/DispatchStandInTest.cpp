@@ -29,6 +29,7 @@ protected:
             return std::optional(TranscriptionService::Auth::Failure{true, "no refresh here"});
         };
         tc.toneOverride = [](const QString&) { return std::optional<QString>(); };
+        tc.encoders = {&OggOpus::encode, &AacEncoder::encode};
         client = std::make_unique<TranscriptionService>(settings, std::move(tc));
         DispatchFixture::SetUp();
     }

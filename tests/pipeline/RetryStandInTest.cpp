@@ -3,6 +3,8 @@
 // removes the entry; a failure keeps the entry with the new reason.
 #include <gtest/gtest.h>
 
+#include "audio/AacEncoder.h"
+#include "audio/OggOpus.h"
 #include "core/OverlayControl.h"
 #include "core/AppState.h"
 #include "fakes/FakeNotifier.h"
@@ -46,6 +48,7 @@ TEST(RetryThroughStandIn, SucceedsAndFailsLikeTheService) {
         return std::optional<TranscriptionService::Auth::Failure>(
             TranscriptionService::Auth::Failure{true, "no refresh here"});
     };
+    c.encoders = {&OggOpus::encode, &AacEncoder::encode};
     TranscriptionService client(settings, std::move(c));
 
     FakeClock clock;

@@ -229,7 +229,7 @@ TEST(AuthRequests, InvalidBaseGivesInvalidURLWithoutSending) {
             ADD_FAILURE() << "sent";
             return {};
         },
-        "not a url", "::", &f.state);
+        "not a url", "::", [&]() -> AppState& { return f.state; });
     auto error = authErrorOf([&] { broken.get<UserInfo>("/auth/me"); });
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, AuthError::invalidURL());

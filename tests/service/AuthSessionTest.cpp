@@ -384,7 +384,7 @@ TEST(AuthSession, LogoutLeavesNoCopyOfATokenOnTheDisk) {
     AuthService auth(
         settings, secrets,
         [](const HttpRequest&) -> HttpResponse { throw HttpError(HttpErrorKind::cannotConnect); },
-        "http://127.0.0.1:9", "http://127.0.0.1:9", &state);
+        "http://127.0.0.1:9", "http://127.0.0.1:9", [&]() -> AppState& { return state; });
     auth.saveToken("secret-access", "access_token");
     auth.saveToken("secret-refresh", "refresh_token");
     ASSERT_TRUE(settings.flush());
@@ -412,6 +412,19 @@ TEST(AuthSession, LogoutLeavesNoCopyOfATokenOnTheDisk) {
               " pasted *** here\n");
 }
 
+// The account writes its state through what the wiring hands it, never
+// through a state it finds by itself.
+TEST(AuthSession, IsNotMadeWithoutTheStateItWrites) {
+    SettingsStore settings(testsupport::root() + "/config/Ormil/settings.json");
+    FakeSecretStore secrets;
+    try {
+        AuthService auth(settings, secrets, {}, "http://127.0.0.1:9", "http://127.0.0.1:9", {});
+        ADD_FAILURE() << "made without its state";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "AuthService needs appState");
+    }
+}
+
 TEST(AuthSession, PlainTokenCopiesArePrivateToTheUser) {
     const QString path = testsupport::root() + "/config/Ormil/settings.json";
     SettingsStore settings(path);
@@ -421,7 +434,7 @@ TEST(AuthSession, PlainTokenCopiesArePrivateToTheUser) {
     AuthService auth(
         settings, secrets,
         [](const HttpRequest&) -> HttpResponse { throw HttpError(HttpErrorKind::cannotConnect); },
-        "http://127.0.0.1:9", "http://127.0.0.1:9", &state);
+        "http://127.0.0.1:9", "http://127.0.0.1:9", [&]() -> AppState& { return state; });
     auth.saveToken("tok", "access_token");
     settings.flush();
     EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions(),
@@ -430,7 +443,8 @@ TEST(AuthSession, PlainTokenCopiesArePrivateToTheUser) {
     SettingsStore reopened(path);
     FakeSecretStore absent;
     absent.forcedReadStatus = SecretStore::notAvailable;
-    AuthService restarted(reopened, absent, {}, "http://127.0.0.1:9", "http://127.0.0.1:9", &state);
+    AuthService restarted(reopened, absent, {}, "http://127.0.0.1:9", "http://127.0.0.1:9",
+                          [&]() -> AppState& { return state; });
     EXPECT_EQ(restarted.readToken("access_token").token, QString("tok"));
     EXPECT_EQ(absent.removeCalls, 0);
 }

@@ -40,7 +40,7 @@ public:
     AuthTestFixture() {
         auth = std::make_unique<AuthService>(
             settings, secrets, [this](const HttpRequest& r) { return send(r); }, apiBase(),
-            authBase(), &state);
+            authBase(), [&]() -> AppState& { return state; });
         m_connection = QObject::connect(&NotificationCenter::shared(),
                                         &NotificationCenter::ormilSessionExpired,
                                         [this] { ++sessionExpiredPosts; });

@@ -36,7 +36,8 @@ struct Reports {
     HttpClient client{Clock::system()};
     HttpSend send = [this](const HttpRequest& r) { return client.send(r); };
     AppState appState{settings, [](const QString&) { return TokenReadResult{}; }};
-    AuthService auth{settings, secrets, send, service.baseUrl(), service.baseUrl(), &appState};
+    AuthService auth{settings, secrets, send, service.baseUrl(), service.baseUrl(),
+                     [this]() -> AppState& { return appState; }};
     ErrorReportService reports{settings,
                                clock,
                                {[this](const QString& key) { return auth.readToken(key); },

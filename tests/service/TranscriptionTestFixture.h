@@ -51,6 +51,7 @@ public:
             return apiBase.isEmpty() ? service.baseUrl() : apiBase;
         };
         c.boundary = [] { return QByteArray(kBoundary); };
+        c.encoders = encoders;
         c.toneOverride = [this](const QString& tone) -> std::optional<QString> {
             std::lock_guard lock(mutex);
             const auto it = toneOverrides.find(tone);
@@ -70,8 +71,7 @@ public:
     }
 
     TranscriptionService& client() {
-        if (!m_client)
-            m_client = std::make_unique<TranscriptionService>(settings, collaborators(), encoders);
+        if (!m_client) m_client = std::make_unique<TranscriptionService>(settings, collaborators());
         return *m_client;
     }
 

@@ -441,12 +441,14 @@ TEST_F(TranscriptionUploadTest, EachMissingCollaboratorIsNamed) {
         {"auth.refresh", [](C& c) { c.auth.refresh = nullptr; }},
         {"toneOverride", [](C& c) { c.toneOverride = nullptr; }},
         {"apiBase", [](C& c) { c.apiBase = nullptr; }},
+        {"encoders.opus", [](C& c) { c.encoders.opus = nullptr; }},
+        {"encoders.aac", [](C& c) { c.encoders.aac = nullptr; }},
     };
     for (const auto& leftOut : cases) {
         C c = collaborators();
         leftOut.leaveOut(c);
         try {
-            TranscriptionService made(settings, c, encoders);
+            TranscriptionService made(settings, c);
             ADD_FAILURE() << "made without " << leftOut.name;
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), std::string("TranscriptionService needs ") + leftOut.name);
@@ -454,5 +456,5 @@ TEST_F(TranscriptionUploadTest, EachMissingCollaboratorIsNamed) {
     }
     C c = collaborators();
     c.boundary = nullptr;
-    EXPECT_NO_THROW(TranscriptionService(settings, c, encoders));
+    EXPECT_NO_THROW(TranscriptionService(settings, c));
 }

@@ -102,7 +102,6 @@ TEST(UploadCompression, OpusThenAacThenNothing) {
         SettingsStore settings;
         settings.set("audioQuality", "best");
         EncoderCalls calls;
-        auto standard = TranscriptionService::AudioEncoders::standard();
         TranscriptionService::AudioEncoders encoders{
             [&](const QString& path, int bitrate) -> std::optional<QByteArray> {
                 ++calls.opus;
@@ -116,14 +115,14 @@ TEST(UploadCompression, OpusThenAacThenNothing) {
                     case Case::Works:
                         break;
                 }
-                return standard.opus(path, bitrate);
+                return OggOpus::encode(path, bitrate);
             },
             [&](const QString& in, const QString& out) -> std::optional<QByteArray> {
                 ++calls.aac;
                 EXPECT_TRUE(QFile::exists(in));
                 expectPrivate(in);
                 if (c.aacFails) return std::nullopt;
-                auto m4a = standard.aac(in, out);
+                auto m4a = AacEncoder::encode(in, out);
                 if (m4a) expectPrivate(out);
                 return m4a;
             }};
@@ -142,7 +141,8 @@ TEST(UploadCompression, OpusThenAacThenNothing) {
         collaborators.clock = &clock;
         collaborators.overlay = &overlay;
         collaborators.appState = &appState;
-        TranscriptionService service(settings, collaborators, encoders);
+        collaborators.encoders = encoders;
+        TranscriptionService service(settings, collaborators);
         DebugLog::truncate();
 
         const auto result = service.compressToM4A(c.input);
