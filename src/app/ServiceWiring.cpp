@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "app/LaunchWiring.h"
+#include "app/EndOfRun.h"
 #include "app/UpdateService.h"
 #include "core/AppState.h"
 #include "core/OverlayControl.h"
