@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <stop_token>
 
 #include "pipeline/KeyboardSimulator.h"
 #include "platform/DebugLog.h"
@@ -18,6 +19,11 @@
 namespace Wiring {
 
 namespace {
+
+std::stop_source& cut() {
+    static std::stop_source source;
+    return source;
+}
 
 // The stores write on threads of their own: what is still on its way to the
 // disk is written before the process ends, and dictations kept in memory
@@ -53,8 +59,10 @@ int endRun(int exitCode) {
     // is still kept); then its requests are cut short, which ends it.
     constexpr int kGraceMs = 3000;
     constexpr int kCancelledMs = 2000;
-    const bool ended =
-        BackgroundWork::finish(kGraceMs, kCancelledMs, [] { HttpClient::shared().shutDown(); });
+    const bool ended = BackgroundWork::finish(kGraceMs, kCancelledMs, [] {
+        HttpClient::shared().shutDown();
+        cut().request_stop();
+    });
     // A dictation kept during the quit, and what it changed on its way.
     finishStoreWrites();
     SettingsStore::shared().flush();
@@ -68,6 +76,10 @@ int endRun(int exitCode) {
     debugLog(
         QStringLiteral("[App] Background work still running after %1 ms — ending now").arg(waited));
     ::_exit(exitCode);
+}
+
+std::stop_token workCutShort() {
+    return cut().get_token();
 }
 
 }  // namespace Wiring

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stop_token>
+
 // How the run ends: the quit asked for while the event loop runs, and what
 // follows the event loop until the process ends.
 namespace Wiring {
@@ -12,4 +14,8 @@ void quitApplication();
 // run's exit code is returned. Work still running after the grace periods
 // could use what the end of the process frees: then the process ends here.
 int endRun(int exitCode);
+// Stopped when the end of the run cuts the work still under way short, as
+// it cuts the requests: for work that waits on something else (the
+// updater's unpacking).
+std::stop_token workCutShort();
 }  // namespace Wiring

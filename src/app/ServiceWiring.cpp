@@ -102,6 +102,7 @@ void wireFilesAndUpdates() {
         };
         c.unixTime = [] { return QDateTime::currentSecsSinceEpoch(); };
         c.terminate = quitApplication;
+        c.endOfRun = workCutShort();
         return new UpdateService(std::move(c));
     });
 }
