@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
 #include "app/DictationWiring.h"
+#include "app/EndOfRun.h"
 #include "app/LaunchWiring.h"
 #include "app/RemovableMedia.h"
 #include "app/ServiceWiring.h"

@@ -1,16 +1,14 @@
 #include "app/LaunchWiring.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
 #include <QSystemTrayIcon>
-#include <chrono>
 #include <stop_token>
 
 #include "app/DictationWiring.h"
+#include "app/EndOfRun.h"
 #include "app/RemovableMedia.h"
 #include "app/ServiceWiring.h"
 #include "app/UpdateService.h"
@@ -23,7 +21,6 @@
 #include "overlay/PromptEditorCard.h"
 #include "pipeline/BuiltinTonePromptStore.h"
 #include "pipeline/HotkeyService.h"
-#include "pipeline/KeyboardSimulator.h"
 #include "pipeline/TextExpansionEngine.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
@@ -41,7 +38,6 @@
 #include "platform/linux/Autostart.h"
 #include "platform/linux/DesktopLinks.h"
 #include "platform/x11/X11OverlayWindow.h"
-#include "platform/x11/X11Pasteboard.h"
 #include "records/ClipboardHistoryService.h"
 #include "records/HistoryService.h"
 #include "records/RetryQueueService.h"
@@ -51,7 +47,6 @@
 #include "service/AuthService.h"
 #include "service/CrashHandler.h"
 #include "service/ErrorReportService.h"
-#include "service/HttpClient.h"
 #include "service/TranscriptionService.h"
 #include "ui/Page.h"  // MainWindowView.h hands out Page pointers
 #include "windows/LoginViewModel.h"
@@ -312,59 +307,6 @@ AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatf
     };
     c.textExpansionStart = [wayland = backends.wayland] { startTextExpansion(wayland); };
     return c;
-}
-
-namespace {
-
-// The stores write on threads of their own: what is still on its way to the
-// disk is written before the process ends, and dictations kept in memory
-// because the disk refused them get one last chance (they are lost with
-// the process).
-void finishStoreWrites() {
-    HistoryService::shared().writeUnsavedNow();
-    if (RetryQueueService* queue = RetryQueueService::sharedIfMade()) queue->finishFileWrites();
-    TextExpansionService::shared().finishFileWrites();
-}
-
-}  // namespace
-
-void quitApplication() {
-    // An X11 clipboard dies with its owner: put back what a paste borrowed
-    // before leaving.
-    KeyboardSimulator::shared().finishPendingRestore();
-    finishStoreWrites();
-    QCoreApplication::quit();
-}
-
-int endRun(int exitCode) {
-    using namespace std::chrono;
-    const auto start = steady_clock::now();
-    // Nothing is pasted or shown from here on: the clipboard holds what it
-    // will hold at the end. It goes to the clipboard manager now, as the
-    // application's destruction would hand it over, so that no way of ending
-    // (the forced end below, a second signal) takes it along.
-    BackgroundWork::beginQuit();
-    constexpr int kClipboardManagerMs = 2000;
-    X11Pasteboard::handOverToClipboardManager(kClipboardManagerMs);
-    // Work under way gets a while to end by itself (an answer on its way
-    // is still kept); then its requests are cut short, which ends it.
-    constexpr int kGraceMs = 3000;
-    constexpr int kCancelledMs = 2000;
-    const bool ended =
-        BackgroundWork::finish(kGraceMs, kCancelledMs, [] { HttpClient::shared().shutDown(); });
-    // A dictation kept during the quit, and what it changed on its way.
-    finishStoreWrites();
-    SettingsStore::shared().flush();
-    const auto waited = duration_cast<milliseconds>(steady_clock::now() - start).count();
-    if (ended) {
-        if (waited >= 100)
-            debugLog(QStringLiteral("[App] Background work ended in %1 ms").arg(waited));
-        return exitCode;
-    }
-    // Nothing is destroyed under a worker that still runs.
-    debugLog(
-        QStringLiteral("[App] Background work still running after %1 ms — ending now").arg(waited));
-    ::_exit(exitCode);
 }
 
 }  // namespace Wiring

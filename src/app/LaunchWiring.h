@@ -20,13 +20,4 @@ MainWindowContext mainWindowContext();
 AppDelegate::Collaborators launchCollaborators(AppWindows& windows, SessionPlatform& platform,
                                                const SessionEnvironment& session,
                                                const SessionBackends& backends);
-// The status menu's Quit, and the signals that ask the process to end (a
-// logout, `kill`, a service manager's stop): the event loop ends, and what
-// follows it writes the pending settings.
-void quitApplication();
-// What follows the event loop: the work under way ends (what it completes
-// is kept), the pending settings and dictations are written, and the
-// run's exit code is returned. Work still running after the grace periods
-// could use what the end of the process frees: then the process ends here.
-int endRun(int exitCode);
 }  // namespace Wiring

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "app/LaunchWiring.h"
+#include "app/EndOfRun.h"
 #include "app/UpdateService.h"
 #include "audio/AacEncoder.h"
 #include "audio/OggOpus.h"
@@ -105,6 +105,7 @@ void wireFilesAndUpdates() {
         };
         c.unixTime = [] { return QDateTime::currentSecsSinceEpoch(); };
         c.terminate = quitApplication;
+        c.endOfRun = workCutShort();
         return new UpdateService(std::move(c));
     });
 }

@@ -41,9 +41,11 @@ struct InstallError {
     QString description;
 };
 
-// Thrown when the end of the run cut the download short: no failure of the
-// update, which the next launch checks for again.
-struct DownloadStopped {};
+// Thrown when the end of the run cut the download or the unpacking short:
+// no failure of the update, which the next launch checks for again.
+struct StoppedByTheQuit {
+    QString stage;
+};
 
 // Each dotted piece as a signed 64-bit integer; pieces that are not one
 // are dropped.
@@ -165,6 +167,8 @@ UpdateService::UpdateService(Collaborators c, QObject* parent)
     requireCollaborators("UpdateService", "http", m_c.http, "settings", m_c.settings, "presenter",
                          m_c.presenter, "report", m_c.report, "schedule", m_c.schedule,
                          "unixTime", m_c.unixTime, "terminate", m_c.terminate);
+    if (!m_c.endOfRun.stop_possible())
+        throw std::invalid_argument("UpdateService needs endOfRun");
     if (m_c.currentVersion.isEmpty()) {
         const QString v = QCoreApplication::applicationVersion();
         m_c.currentVersion = v.isEmpty() ? QStringLiteral("0.0.0") : v;
@@ -398,9 +402,9 @@ void UpdateService::downloadAndInstall(const UpdateManifest& manifest) {
         const QString bundle = extract(archive, folder);
         status(L10n::updateRestarting());
         startRelaunch(version, bundle, folder);
-    } catch (const DownloadStopped&) {
+    } catch (const StoppedByTheQuit& stopped) {
         removeWorkFolder();
-        debugLog(kTag + QStringLiteral("The download of ") + version +
+        debugLog(kTag + QStringLiteral("The ") + stopped.stage + QStringLiteral(" of ") + version +
                  QStringLiteral(" was stopped by the quit; the next launch checks again"));
         onMain([this] {
             m_c.presenter->closeProgress();
@@ -459,7 +463,8 @@ void UpdateService::download(const UpdateManifest& manifest, const QString& file
             lastStatus = response.status;
         } catch (const HttpError& e) {
             // Only the end of the run cancels a download.
-            if (e.kind() == HttpErrorKind::cancelled) throw DownloadStopped{};
+            if (e.kind() == HttpErrorKind::cancelled)
+                throw StoppedByTheQuit{QStringLiteral("download")};
             if (e.isAnswerTooLarge()) {
                 passedSize = true;
                 debugLog(kTag + QStringLiteral("Download mirror ") + location +
@@ -506,12 +511,23 @@ void UpdateService::verify(const UpdateManifest& manifest, const QString& file) 
 }
 
 QString UpdateService::extract(const QString& archive, const QString& folder) {
+    const StoppedByTheQuit stopped{QStringLiteral("unpacking")};
+    if (m_c.endOfRun.stop_requested()) throw stopped;
     QProcess unzip;
     unzip.setProcessChannelMode(QProcess::MergedChannels);
     unzip.start(m_c.unzipProgram, {QStringLiteral("-o"), archive, QStringLiteral("-d"), folder});
     if (!unzip.waitForStarted(-1))
         throw InstallError{QStringLiteral("unzip could not be started: ") + unzip.errorString()};
-    unzip.waitForFinished(-1);
+    // A large archive on a slow disk takes a while: the end of the run ends
+    // the unpacking rather than leave it writing into a folder nobody will
+    // use (the caller removes the folder).
+    constexpr int kStopCheckMs = 50;
+    while (!unzip.waitForFinished(kStopCheckMs) && unzip.state() != QProcess::NotRunning) {
+        if (!m_c.endOfRun.stop_requested()) continue;
+        unzip.kill();
+        unzip.waitForFinished(-1);
+        throw stopped;
+    }
     const int exitCode = unzip.exitStatus() == QProcess::NormalExit ? unzip.exitCode() : -1;
     if (exitCode != 0)
         throw StageFailure{QStringLiteral("extract_failed"),

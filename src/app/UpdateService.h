@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "app/UpdateManifest.h"
 
@@ -72,6 +73,10 @@ public:
         qint64 pid = 0;
         // Ends the application once the script runs; required.
         std::function<void()> terminate;
+        // Stopped by the end of the run when it cuts the work under way
+        // short (the download ends then with the client's requests): an
+        // unpacking under way is ended; required.
+        std::stop_token endOfRun;
         // Programs, found on PATH when not absolute.
         QString unzipProgram = QStringLiteral("unzip");
         QString bashProgram = QStringLiteral("bash");

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -415,6 +417,59 @@ TEST(UpdateDownload, ADownloadTheQuitCutsShortIsNoFailure) {
     EXPECT_EQ(entries(rig.collaborators.tempDir), QStringList{});
     EXPECT_TRUE(testsupport::debugLogText().contains(
         "[Update] The download of 2.0 was stopped by the quit; the next launch checks again"));
+}
+
+// The end of the run cuts a slow unpacking short as it cuts the download:
+// unzip does not outlive the quit, and what it unpacked goes with the work
+// folder. Nothing is shown or reported.
+TEST(UpdateDownload, AnUnpackingTheQuitCutsShortIsEndedAndRemoved) {
+    DevService stand;
+    const QByteArray archive = bundleArchive("slow");
+    publish(stand, "/__control/updates/archive?name=slow.zip", archive);
+    Rig rig("1.0");
+    rig.collaborators.bashProgram = "true";
+    // Stands in for unzip (-o ARCHIVE -d FOLDER) on a slow disk: unpacks a
+    // part, gives its process id and keeps on.
+    const QString unzip = testsupport::root() + "/slow-unzip";
+    const QString pidFile = testsupport::root() + "/slow-unzip.pid";
+    testsupport::writeFile(unzip, "#!/bin/sh\n"
+                                  "mkdir -p \"$4/Ormil/bin\" && echo part > \"$4/Ormil/bin/ormil\"\n"
+                                  "echo $$ > \"$0.pid.new\" && mv \"$0.pid.new\" \"$0.pid\"\n"
+                                  "exec sleep 600\n");
+    QFile::setPermissions(unzip, QFile::ReadOwner | QFile::ExeOwner);
+    rig.collaborators.unzipProgram = unzip;
+    auto installing = std::async(std::launch::async, [&] {
+        rig.service().downloadAndInstall(
+            manifestFor("2.0", archive, stand.url("/updates/archive?name=slow.zip")));
+    });
+    qint64 pid = 0;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        pid = testsupport::readFile(pidFile).trimmed().toLongLong();
+        return pid > 0;
+    }));
+    auto noLeftover = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+    const QStringList work = entries(rig.collaborators.tempDir);
+    ASSERT_EQ(work.size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(rig.collaborators.tempDir + "/" + work[0] + "/Ormil/bin/ormil"));
+
+    rig.endOfRun.request_stop();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return installing.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+               !rig.service().isBusy();
+    }));
+    // Ended and reaped: no such process any more.
+    errno = 0;
+    EXPECT_EQ(::kill(pid_t(pid), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    if (errno == ESRCH) noLeftover.dismiss();
+    EXPECT_EQ(entries(rig.collaborators.tempDir), QStringList{});
+    EXPECT_EQ(rig.codes(), QStringList{});
+    EXPECT_EQ(rig.presenter.errors, QStringList{});
+    ASSERT_FALSE(rig.presenter.progress.isEmpty());
+    EXPECT_EQ(rig.presenter.progress.last(), "close");
+    EXPECT_EQ(rig.terminations, 0);
+    EXPECT_TRUE(testsupport::debugLogText().contains(
+        "[Update] The unpacking of 2.0 was stopped by the quit; the next launch checks again"));
 }
 
 TEST(UpdateDownload, AScriptThatCannotStartLeavesNoMarker) {

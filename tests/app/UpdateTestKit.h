@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <memory>
+#include <stop_token>
 
 #include "app/UpdateService.h"
 #include "platform/Clock.h"
@@ -71,6 +72,7 @@ struct Rig {
         c.tempDir = testsupport::root() + "/tmp";
         c.pid = 424242;
         c.terminate = [this] { ++terminations; };
+        c.endOfRun = endOfRun.get_token();
         collaborators = c;
     }
     UpdateService& service() {
@@ -100,6 +102,8 @@ struct Rig {
     std::vector<Report> reports;
     std::vector<Scheduled> scheduled;
     int terminations = 0;
+    // The end of the run cutting the work under way short.
+    std::stop_source endOfRun;
     UpdateService::Collaborators collaborators;
     std::unique_ptr<UpdateService> updater;
 };

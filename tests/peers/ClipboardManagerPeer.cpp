@@ -3,12 +3,15 @@
 // SAVE_TARGETS (as an application does on its way out), it reads the
 // clipboard's text from that owner, answers the client, and from then on
 // owns the clipboard itself and serves the text it kept. Prints "ready" once
-// it owns CLIPBOARD_MANAGER and "kept N bytes" after each hand-over; runs
-// until it is ended.
+// it owns CLIPBOARD_MANAGER, "asked" at each SAVE_TARGETS request and "kept
+// N bytes" after each hand-over; runs until it is ended. With --silent it
+// never answers a SAVE_TARGETS request (nor reads the clipboard), as a
+// manager that hangs.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -47,7 +50,8 @@ std::string readKept(Display* dpy, Window window, Atom property) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool silent = argc > 1 && std::strcmp(argv[1], "--silent") == 0;
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "no display\n");
@@ -75,8 +79,14 @@ int main() {
         XNextEvent(dpy, &event);
         if (event.type == SelectionRequest) {
             const XSelectionRequestEvent& request = event.xselectionrequest;
-            if (request.selection == atom.manager && request.target == atom.saveTargets &&
-                !saving) {
+            const bool save =
+                request.selection == atom.manager && request.target == atom.saveTargets;
+            if (save) {
+                std::printf("asked\n");
+                std::fflush(stdout);
+                if (silent) continue;
+            }
+            if (save && !saving) {
                 saving = true;
                 saveRequest = request;
                 XConvertSelection(dpy, atom.clipboard, atom.utf8, atom.kept, window, CurrentTime);

@@ -107,6 +107,23 @@ protected:
         apptest::waitForRecording(from);
     }
 
+    // The user has copied `copied`; a dictation is pasted, and the paste
+    // puts the copied text back: the application owns the clipboard then.
+    void pasteOverCopiedText(const QString& copied) {
+        QApplication::clipboard()->setText(copied);
+        answerWith(kScripted);
+        dictate(VirtualMic::speech("pasted before the quit") + VirtualMic::silence(0.5));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return target.text() == kScripted + " "; }, 30000))
+            << appLog().right(4000).toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return !QApplication::clipboard()->ownsClipboard() &&
+                   QApplication::clipboard()->text() == copied;
+        })) << QApplication::clipboard()->text().toStdString()
+            << " owned here: " << QApplication::clipboard()->ownsClipboard() << "\n"
+            << appLog().right(3000).toStdString();
+    }
+
     // Starts the application again and waits for its retry queue to hold
     // what the earlier run left.
     QJsonArray queueAfterRestart() {
@@ -281,16 +298,7 @@ TEST_P(QuitDuringAnUpload, CutsItAndKeepsTheCopiedText) {
     ClipboardManagerPeer manager;
     ASSERT_TRUE(manager.ready());
     const QString copied = QString::fromUtf8("copied by the user — before the dictation");
-    QApplication::clipboard()->setText(copied);
-    answerWith(kScripted);
-    dictate(VirtualMic::speech("pasted before the quit") + VirtualMic::silence(0.5));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return target.text() == kScripted + " "; }, 30000))
-        << appLog().right(4000).toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return !QApplication::clipboard()->ownsClipboard() &&
-               QApplication::clipboard()->text() == copied;
-    })) << QApplication::clipboard()->text().toStdString() << " owned here: "
-        << QApplication::clipboard()->ownsClipboard() << "\n" << appLog().right(3000).toStdString();
+    ASSERT_NO_FATAL_FAILURE(pasteOverCopiedText(copied));
 
     service.hold("/transcribe");
     dictate(VirtualMic::speech("cut short by the quit") + VirtualMic::silence(0.5));
@@ -333,6 +341,53 @@ INSTANTIATE_TEST_SUITE_P(Endings, QuitDuringAnUpload, ::testing::Values(false, t
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "SecondSignal" : "Quit");
                          });
+
+// A quit with nothing under way after a paste, which put the user's text
+// back, so the application owns the clipboard: the desktop's clipboard
+// manager is asked once to keep it, whether it answers or never does (Qt
+// would ask again as the application goes, and wait 5 s more), and the
+// process ends normally; the text stays where the manager answered.
+class QuitAfterAPaste : public DictationEndToEnd,
+                        public ::testing::WithParamInterface<ClipboardManagerPeer::Answers> {};
+
+TEST_P(QuitAfterAPaste, AsksTheManagerOnceAndEnds) {
+    const bool answers = GetParam() == ClipboardManagerPeer::Answers::yes;
+    ClipboardManagerPeer manager(GetParam());
+    ASSERT_TRUE(manager.ready());
+    const QString copied = QString::fromUtf8("copied by the user — kept past the quit");
+    ASSERT_NO_FATAL_FAILURE(pasteOverCopiedText(copied));
+    ASSERT_TRUE(testsupport::waitUntil([] { return overlayWent({"success"}); }))
+        << appLog().right(3000).toStdString();
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_TRUE(testsupport::signalProcess(*app, SIGTERM));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->state() == QProcess::NotRunning; },
+                                       20000))
+        << appLog().right(3000).toStdString();
+    std::cout << "[ quit     ] nothing under way, clipboard manager "
+              << (answers ? "answering" : "silent") << ": signal to exit "
+              << sinceSignal.elapsed() << " ms\n";
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_FALSE(appLog().contains("Background work still running"));
+    EXPECT_EQ(manager.asks(), 1);
+    if (answers) {
+        EXPECT_EQ(manager.handOvers(), 1);
+        EXPECT_EQ(QApplication::clipboard()->text(), copied);
+    } else {
+        EXPECT_TRUE(
+            appLog().contains("[Clipboard] The clipboard manager did not answer within 2000 ms"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Managers, QuitAfterAPaste,
+    ::testing::Values(ClipboardManagerPeer::Answers::yes, ClipboardManagerPeer::Answers::never),
+    [](const ::testing::TestParamInfo<ClipboardManagerPeer::Answers>& info) {
+        return std::string(info.param == ClipboardManagerPeer::Answers::yes ? "Answering"
+                                                                            : "Silent");
+    });
 
 // A desktop's own key binding runs `ormil --start-dictation` and
 // `--stop-dictation`: the second launches hand the commands to the running

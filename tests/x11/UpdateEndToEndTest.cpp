@@ -4,9 +4,11 @@
 // the work folder removed, and the new copy reports the completed update.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <cerrno>
 #include <iostream>
 
 #include "../app/UpdateTestKit.h"
@@ -96,15 +98,36 @@ TEST(UpdateEndToEnd, InstalledBundleUpdatesItself) {
     EXPECT_EQ(QDir(opt).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Ormil"});
 }
 
-// A quit while the update is offered, or once the user accepted it and the
-// archive is on its way: it ends at once, with no alert (the process would
-// wait for its OK) and no failure reported; a download it cut short leaves
-// no work folder behind, and the next launch checks for the update again.
-class UpdateQuit : public ::testing::TestWithParam<bool> {};
+// A quit while the update is offered, once the user accepted it and the
+// archive is on its way, or while it is unpacked (slowly): it ends at once,
+// with no alert (the process would wait for its OK) and no failure
+// reported; a download or an unpacking it cut short leaves no work folder
+// behind, nor unzip running, and the next launch checks for the update
+// again.
+enum class Moment { offered, downloading, unpacking };
+
+const char* nameOf(Moment moment) {
+    switch (moment) {
+        case Moment::offered:
+            return "Offered";
+        case Moment::downloading:
+            return "Downloading";
+        case Moment::unpacking:
+            return "Unpacking";
+    }
+    return "";
+}
+
+void PrintTo(Moment moment, std::ostream* out) {
+    *out << nameOf(moment);
+}
+
+class UpdateQuit : public ::testing::TestWithParam<Moment> {};
 
 TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
     if (!testsupport::hasDisplay()) GTEST_SKIP() << "no test display";
-    const bool downloading = GetParam();
+    const Moment moment = GetParam();
+    const bool accepted = moment != Moment::offered;
     DevService stand;
     stand.exportBases();
     const QByteArray archive(4 << 20, 'a');
@@ -113,7 +136,20 @@ TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
     publish(stand, "/__control/updates/manifest?path=" + manifestPath,
             manifestFor("99.0.0", archive, stand.url("/updates/archive?name=ormil-99.0.0.zip"))
                 .encode());
-    stand.hold("/updates/archive");
+    if (moment != Moment::unpacking) stand.hold("/updates/archive");
+    // The application's unzip, on a slow disk: unpacks a part, gives its
+    // process id and keeps on.
+    const QString bin = testsupport::root() + "/slow-bin";
+    QDir().mkpath(bin);
+    testsupport::writeFile(bin + "/unzip",
+                           "#!/bin/sh\n"
+                           "mkdir -p \"$4/Ormil/bin\" && echo part > \"$4/Ormil/bin/ormil\"\n"
+                           "echo $$ > \"$0.pid.new\" && mv \"$0.pid.new\" \"$0.pid\"\n"
+                           "exec sleep 600\n");
+    QFile::setPermissions(bin + "/unzip", QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+    auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
 
     auto app = apptest::launch();
     ASSERT_TRUE(app->waitForStarted());
@@ -123,7 +159,8 @@ TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::windowShown(alert); }, 30000))
         << apptest::logText().right(3000).toStdString();
     const QDir temp(PrivateFiles::temporaryDirectory());
-    if (downloading) {
+    qint64 unzip = 0;
+    if (accepted) {
         const QString window =
             QString::fromUtf8(testsupport::runProgram(
                                   "xdotool", {"search", "--onlyvisible", "--name", alert}))
@@ -131,12 +168,28 @@ TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
         int exitCode = -1;
         testsupport::runProgram("xdotool", {"windowfocus", "--sync", window}, &exitCode);
         testsupport::runProgram("xdotool", {"key", "Return"}, &exitCode);
+    }
+    if (moment == Moment::downloading) {
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
                 return stand.inFlight() == 1 && stand.requests("/updates/archive").size() == 1;
             },
             30000))
             << apptest::logText().right(3000).toStdString();
+    }
+    if (moment == Moment::unpacking) {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                unzip = testsupport::readFile(bin + "/unzip.pid").trimmed().toLongLong();
+                return unzip > 0;
+            },
+            60000))
+            << apptest::logText().right(3000).toStdString();
+    }
+    auto noLeftover = qScopeGuard([unzip] {
+        if (unzip > 0) testsupport::signalProcess(unzip, SIGKILL);
+    });
+    if (accepted) {
         ASSERT_EQ(temp.entryList({"update-*"}, QDir::Dirs).size(), 1);
     }
 
@@ -147,18 +200,29 @@ TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
                                        20000))
         << "the quit waits; the log ends:\n"
         << apptest::logText().right(3000).toStdString();
-    std::cout << "[ quit     ] " << (downloading ? "download held" : "update offered")
-              << ": signal to exit " << sinceSignal.elapsed() << " ms\n";
+    std::cout << "[ quit     ] " << nameOf(moment) << ": signal to exit "
+              << sinceSignal.elapsed() << " ms\n";
     stand.release();
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
     const QString log = apptest::logText();
-    EXPECT_EQ(log.contains("[Update] The download of 99.0.0 was stopped by the quit"), downloading)
+    EXPECT_EQ(log.contains("[Update] The download of 99.0.0 was stopped by the quit"),
+              moment == Moment::downloading)
+        << log.right(3000).toStdString();
+    EXPECT_EQ(log.contains("[Update] The unpacking of 99.0.0 was stopped by the quit"),
+              moment == Moment::unpacking)
         << log.right(3000).toStdString();
     EXPECT_FALSE(log.contains("Background work still running"));
-    EXPECT_EQ(stand.requests("/updates/archive").size(), downloading ? 1 : 0);
+    EXPECT_EQ(stand.requests("/updates/archive").size(), accepted ? 1 : 0);
     EXPECT_TRUE(temp.entryList({"update-*"}, QDir::Dirs).isEmpty())
         << temp.entryList().join(", ").toStdString();
+    if (unzip > 0) {
+        // Ended with the quit: no such process any more.
+        errno = 0;
+        EXPECT_EQ(::kill(pid_t(unzip), 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+        if (errno == ESRCH) noLeftover.dismiss();
+    }
     // Not a failed update: nothing is reported, now or by the next launch.
     EXPECT_FALSE(testsupport::readFile(ErrorReportService::defaultQueueFile()).contains("update"));
     for (const auto& r : stand.requests("/client-events/errors"))
@@ -174,7 +238,9 @@ TEST_P(UpdateQuit, EndsWithoutAnAlertAndLeavesNothing) {
     apptest::stop(*app);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, UpdateQuit, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Downloading" : "Offered");
+INSTANTIATE_TEST_SUITE_P(Moments, UpdateQuit,
+                         ::testing::Values(Moment::offered, Moment::downloading,
+                                           Moment::unpacking),
+                         [](const ::testing::TestParamInfo<Moment>& info) {
+                             return std::string(nameOf(info.param));
                          });

@@ -10,13 +10,17 @@
 #include <QMimeData>
 #include <QScreen>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 // X11 headers last: their macros clash with Qt.
+#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #undef Bool
 #undef Status
 #undef None
+#include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 #include "platform/DebugLog.h"
@@ -85,6 +89,15 @@ bool offersUtf8String(const QMimeData& data) {
     return false;
 }
 
+// The X server's time now (one round trip); 0 off xcb.
+quint32 serverTime() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!native || !screen) return 0;
+    return quint32(quintptr(native->nativeResourceForScreen("gettimestamp", screen)));
+}
+
 // Qt claims a selection with the time of the last X event it handled. When
 // another client took the selection since, with a later time, and Qt has not
 // handled that change's notice yet (a copy in another window just before the
@@ -93,16 +106,79 @@ bool offersUtf8String(const QMimeData& data) {
 // contents. Setting Qt's clock to the server's time now (one round trip)
 // makes our claim the latest.
 void takeServerTime() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!native || !screen) return;
+    const quint32 now = serverTime();
+    if (!now) return;
     // Handed out under a generic type; its own takes the time (xcb_timestamp_t).
     using SetTime = void (*)(QScreen*, quint32);
     const auto setTime = reinterpret_cast<SetTime>(
         reinterpret_cast<void (*)()>(native->nativeResourceFunctionForScreen("setapptime")));
-    const quint32 now = quint32(quintptr(native->nativeResourceForScreen("gettimestamp", screen)));
-    if (setTime && now) setTime(screen, now);
+    if (setTime) setTime(screen, now);
+}
+
+// Runs what the event loop would, for the end of the run (the loop has
+// ended): the X events Qt reads and what workers hand to the main thread;
+// no input, timers or other sockets. Until `done` or the deadline.
+void serveUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline) {
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool believesItOwns(const QClipboard& clipboard, QClipboard::Mode mode) {
+    return mode == QClipboard::Selection ? clipboard.ownsSelection() : clipboard.ownsClipboard();
+}
+
+// Qt, as the application is destroyed, asks the clipboard manager to keep
+// every selection it believes it owns, and waits up to 5 s for the answer.
+// Once the process has handed its clipboard over itself, that would be a
+// second ask, and a long wait for a manager that does not answer: the
+// process gives up what it still owns, and Qt is made to know what another
+// client took.
+void letGoOfSelections(Display* dpy) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const xcb_setup_t* setup = xcb_get_setup(XGetXCBConnection(dpy));
+    auto ours = [setup](Window window) {
+        return (window & ~Window(setup->resource_id_mask)) == setup->resource_id_base;
+    };
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (!believesItOwns(*clipboard, mode)) continue;
+        const Atom selection =
+            mode == QClipboard::Selection ? XA_PRIMARY : XInternAtom(dpy, "CLIPBOARD", False);
+        const Window owner = XGetSelectionOwner(dpy, selection);
+        if (owner != 0 && !ours(owner)) {
+            // Another client took it (a manager keeping what we handed over)
+            // and Qt has not heard yet, or took the notice for one older than
+            // its claim. A notice of our own, stamped with the server's time,
+            // tells it; the window it comes to does not matter to Qt.
+            const Window window =
+                XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+            XEvent notice{};
+            notice.xselectionclear.type = SelectionClear;
+            notice.xselectionclear.display = dpy;
+            notice.xselectionclear.window = window;
+            notice.xselectionclear.selection = selection;
+            notice.xselectionclear.time = serverTime();
+            XSendEvent(dpy, window, False, NoEventMask, &notice);
+            XFlush(dpy);
+            serveUntil([&] { return !believesItOwns(*clipboard, mode); }, QDeadlineTimer(500));
+            XDestroyWindow(dpy, window);
+            XFlush(dpy);
+            continue;
+        }
+        // Given to no owner by another client: Qt only gives up what it
+        // holds, so it takes the selection back first (no one else's
+        // contents are lost), at the server's time, which the server honours.
+        if (owner == 0) {
+            takeServerTime();
+            clipboard->setMimeData(new QMimeData, mode);
+        }
+        clipboard->clear(mode);
+    }
 }
 
 // Sees the clipboard manager's answer to our SAVE_TARGETS request among the
@@ -126,11 +202,10 @@ private:
     unsigned long m_requestor;
 };
 
-}  // namespace
-
-bool X11Pasteboard::handOverToClipboardManager(int timeoutMs) {
-    Display* dpy = qtDisplay();
-    if (!dpy || !QGuiApplication::clipboard()->ownsClipboard()) return false;
+// Asks the clipboard manager to keep the CLIPBOARD we own (SAVE_TARGETS) and
+// serves its reads until it answers, at most timeoutMs. Whether it answered.
+bool askManagerToKeep(Display* dpy, int timeoutMs) {
+    if (!QGuiApplication::clipboard()->ownsClipboard()) return false;
     const Atom manager = XInternAtom(dpy, "CLIPBOARD_MANAGER", False);
     if (XGetSelectionOwner(dpy, manager) == 0) {
         debugLog(QStringLiteral("[Clipboard] No clipboard manager runs: what Ormil put on the "
@@ -149,15 +224,7 @@ bool X11Pasteboard::handOverToClipboardManager(int timeoutMs) {
     XConvertSelection(dpy, manager, XInternAtom(dpy, "SAVE_TARGETS", False),
                       XInternAtom(dpy, "ORMIL_SAVE_TARGETS", False), requestor, CurrentTime);
     XFlush(dpy);
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!answer.answered && !deadline.hasExpired()) {
-        // The manager's reads and what workers hand to the main thread; no
-        // input, timers or other sockets: the event loop has ended.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::ExcludeSocketNotifiers |
-                                        QEventLoop::X11ExcludeTimers);
-        if (!answer.answered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    serveUntil([&] { return answer.answered; }, QDeadlineTimer(timeoutMs));
     if (dispatcher) dispatcher->removeNativeEventFilter(&answer);
     XDestroyWindow(dpy, requestor);
     XFlush(dpy);
@@ -166,6 +233,18 @@ bool X11Pasteboard::handOverToClipboardManager(int timeoutMs) {
                  : QStringLiteral("[Clipboard] The clipboard manager did not answer within %1 ms")
                        .arg(timeoutMs));
     return answer.answered;
+}
+
+}  // namespace
+
+bool X11Pasteboard::handOverToClipboardManager(int timeoutMs) {
+    Display* dpy = qtDisplay();
+    if (!dpy) return false;
+    const bool answered = askManagerToKeep(dpy, timeoutMs);
+    // Asked once, whatever the answer: the manager is not asked again as
+    // the application goes.
+    letGoOfSelections(dpy);
+    return answered;
 }
 
 X11Pasteboard::X11Pasteboard(QClipboard* clipboard, QObject* parent, QClipboard::Mode mode)

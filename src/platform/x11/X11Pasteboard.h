@@ -33,7 +33,9 @@ public:
     // destroyed, which a forced end skips). Waits for the manager's answer,
     // serving its reads meanwhile, at most timeoutMs. True when the manager
     // took it; false when nothing was owned, no manager runs (one log line)
-    // or it did not answer in time.
+    // or it did not answer in time. Either way the process owns no
+    // selection afterwards, so that Qt does not ask the manager a second
+    // time (and wait for it again) as the application is destroyed.
     static bool handOverToClipboardManager(int timeoutMs);
 
 private:
