@@ -11,6 +11,7 @@
 #include "platform/InputAccess.h"
 #include "platform/Pasteboard.h"
 #include "platform/SettingsStore.h"
+#include "support/Screenshots.h"
 #include "support/TestSupport.h"
 #include "fakes/FakeInputAccess.h"
 #include "fakes/FakePasteboard.h"
@@ -388,6 +389,7 @@ TEST_F(StatusMenuTest, ShownKeysChooseTheirItemsWhileTheMenuIsOpen) {
         // The keys reach the open menu: Down moves its highlight.
         QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
         EXPECT_NE(menu->activeAction(), nullptr);
+        if (!k.submenu && k.key == Qt::Key_O) testsupport::saveScreenshot(menu, "status-menu-keys");
         QMenu* open = menu;
         if (k.submenu) {
             open = submenu(menu, k.submenu);
