@@ -46,6 +46,7 @@ AppWindows::AppWindows(Collaborators collaborators, QObject* parent)
     requireCollaborators("AppWindows", "newestClipboardEntryIsDictation",
                          m_c.newestClipboardEntryIsDictation, "insertTextViaPasteboard",
                          m_c.insertTextViaPasteboard, "makeMainWindow", m_c.makeMainWindow,
+                         "mainWindowActions", m_c.mainWindowActions,
                          "makeOnboardingWindow", m_c.makeOnboardingWindow, "makeLoginWindow",
                          m_c.makeLoginWindow, "makeEditorWindow", m_c.makeEditorWindow,
                          "makeStyleEditorWindow", m_c.makeStyleEditorWindow,
@@ -100,6 +101,7 @@ void AppWindows::openMainWindow() {
     if (!m_mainWindow) {
         m_mainWindow = m_c.makeMainWindow();
         setUp(m_mainWindow, {"Ormil", {1000, 700}, {800, 600}});
+        m_mainWindow->addActions(m_c.mainWindowActions());
     }
     present(m_mainWindow);
 }

@@ -69,6 +69,9 @@ public:
         // The windows' contents. Each returns a new top-level widget, not
         // yet shown; the callbacks are how the content finishes.
         std::function<QWidget*()> makeMainWindow;
+        // What the main window answers the keys of (the status menu's window
+        // items), asked once when it is made.
+        std::function<QList<QAction*>()> mainWindowActions;
         std::function<QWidget*(std::function<void()> onFinish)> makeOnboardingWindow;
         std::function<QWidget*(std::function<void()> onDismiss)> makeLoginWindow;
         std::function<QWidget*(const QString& source,

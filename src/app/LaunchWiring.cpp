@@ -220,6 +220,12 @@ AppWindows::Collaborators windowCollaborators() {
     };
     c.insertTextViaPasteboard = insertTextViaPasteboard;
     c.makeMainWindow = [] { return new MainWindowView(mainWindowContext()); };
+    // The tray menu is made at the start of the launch, before any window.
+    c.mainWindowActions = [] {
+        const AppDelegate* delegate = AppDelegate::shared();
+        return delegate && delegate->statusMenu() ? delegate->statusMenu()->windowActions()
+                                                  : QList<QAction*>{};
+    };
     c.makeOnboardingWindow = [](std::function<void()> onFinish) {
         OnboardingView::Collaborators view;
         view.model = AppWindows::onboardingModel();

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -55,6 +56,25 @@ StatusMenu::StatusMenu(Collaborators collaborators, QObject* parent)
     requireCollaborators("StatusMenu", "settings", m_c.settings, "appState", m_c.appState, "clock",
                          m_c.clock, "inputAccess", m_c.inputAccess);
     requireCollaborator(m_c.pasteboard, "StatusMenu", "pasteboard");
+    m_open = new QAction(this);
+    m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_open, &QAction::triggered, this, [this] {
+        if (m_c.openMainWindow) m_c.openMainWindow();
+    });
+    m_settings = new QAction(this);
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(m_settings, &QAction::triggered, this, [this] {
+        if (m_c.openSettings) m_c.openSettings();
+    });
+    m_quit = new QAction(this);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, [this] {
+        if (m_c.quit)
+            m_c.quit();
+        else
+            QCoreApplication::quit();
+    });
+    m_menu->installEventFilter(this);
     // Filled in place as it opens: a menu replaced while it is being opened
     // would still show its previous contents.
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
@@ -85,6 +105,7 @@ QAction* StatusMenu::addDisabled(QMenu* menu, const QString& title) {
 
 QMenu* StatusMenu::addSubmenu(const QString& title) {
     QMenu* sub = m_menu->addMenu(title);
+    sub->installEventFilter(this);
     m_submenus.emplace_back(sub);
     return sub;
 }
@@ -113,12 +134,9 @@ void StatusMenu::rebuildMenu() {
     }
     m_menu->addSeparator();
 
-    QAction* open = m_menu->addAction(L10n::openOrmil());
-    open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    open->setEnabled(bool(m_c.openMainWindow));
-    connect(open, &QAction::triggered, this, [this] {
-        if (m_c.openMainWindow) m_c.openMainWindow();
-    });
+    m_open->setText(L10n::openOrmil());
+    m_open->setEnabled(bool(m_c.openMainWindow));
+    m_menu->addAction(m_open);
     m_menu->addSeparator();
 
     const bool toggle = settings.isString(SettingsKeys::recordingMode) &&
@@ -156,25 +174,33 @@ void StatusMenu::rebuildMenu() {
     addSettingsSubmenus();
     m_menu->addSeparator();
 
-    QAction* settingsItem = m_menu->addAction(L10n::settings() + QStringLiteral("..."));
-    settingsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-    settingsItem->setEnabled(bool(m_c.openSettings));
-    connect(settingsItem, &QAction::triggered, this, [this] {
-        if (m_c.openSettings) m_c.openSettings();
-    });
+    m_settings->setText(L10n::settings() + QStringLiteral("..."));
+    m_settings->setEnabled(bool(m_c.openSettings));
+    m_menu->addAction(m_settings);
     QAction* updates = m_menu->addAction(L10n::checkForUpdates());
     updates->setEnabled(bool(m_c.checkForUpdates));
     connect(updates, &QAction::triggered, this, &StatusMenu::checkForUpdates);
     m_menu->addSeparator();
 
-    QAction* quit = m_menu->addAction(L10n::quitOrmil());
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, this, [this] {
-        if (m_c.quit)
-            m_c.quit();
-        else
-            QCoreApplication::quit();
-    });
+    m_quit->setText(L10n::quitOrmil());
+    m_menu->addAction(m_quit);
+}
+
+bool StatusMenu::eventFilter(QObject* watched, QEvent* event) {
+    // A tray menu belongs to no window, so the toolkit's shortcuts never
+    // reach its items: the open menu matches the keys itself.
+    if (event->type() != QEvent::KeyPress || !m_menu) return false;
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (QAction* item : m_menu->actions()) {
+        if (!item->isEnabled() || item->shortcut().isEmpty() || item->shortcut() != pressed)
+            continue;
+        // Closed first, as a click on the item closes it.
+        if (auto* open = qobject_cast<QMenu*>(watched)) open->hide();
+        m_menu->hide();
+        item->trigger();
+        return true;
+    }
+    return false;
 }
 
 void StatusMenu::addRecentTranscriptions() {

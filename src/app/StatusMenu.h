@@ -69,6 +69,10 @@ public:
     ~StatusMenu() override;
 
     QMenu* menu() const { return m_menu; }
+    // The items that open the windows and quit ("Open Ormil", "Settings...",
+    // "Quit Ormil"), the same actions as in the menu: a window that adds
+    // them answers the keys the menu shows beside them.
+    QList<QAction*> windowActions() const { return {m_open, m_settings, m_quit}; }
 
     // Empties the menu and fills it again from the current state. The recent
     // transcriptions (read from the history store) are filled in only while
@@ -97,6 +101,11 @@ public:
     // The name of a translation target ("it" -> "IT").
     static QString targetLanguageName(const QString& code);
 
+protected:
+    // While the menu or one of its submenus is open, a key shown beside an
+    // item chooses that item.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* addDisabled(QMenu* menu, const QString& title);
     QMenu* addSubmenu(const QString& title);
@@ -109,5 +118,9 @@ private:
     Collaborators m_c;
     QPointer<QMenu> m_menu;
     std::vector<QPointer<QMenu>> m_submenus;
+    // Kept across the rebuilds: the windows that answer their keys hold them.
+    QAction* m_open = nullptr;
+    QAction* m_settings = nullptr;
+    QAction* m_quit = nullptr;
     bool m_opening = false;
 };

@@ -18,6 +18,7 @@
 #include "platform/RunningApps.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowWatcher.h"
+#include "ui/LabelledComboBox.h"
 #include "ui/Metrics.h"
 #include "ui/Texts.h"
 
@@ -183,7 +184,9 @@ void PerAppStylesGroup::rebuildRows(const QStringList& ids) {
         check->setText(literal(shown));
         if (shown != name) check->setToolTip(name);
         row->addWidget(check, 0, Qt::AlignVCenter);
-        auto* tone = new QComboBox(line);
+        // Named by the application it is for, the row's label.
+        auto* tone = new LabelledComboBox(line);
+        tone->setAccessibleName(name);
         tone->setObjectName(QStringLiteral("perAppTone:") + id);
         tone->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         row->addWidget(tone, 0, Qt::AlignVCenter);

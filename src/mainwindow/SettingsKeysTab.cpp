@@ -19,6 +19,7 @@
 #include "platform/linux/GlobalShortcutsPortal.h"
 #include "ui/Badge.h"
 #include "ui/Colors.h"
+#include "ui/LabelledComboBox.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/SegmentedControl.h"
@@ -80,7 +81,7 @@ SettingsKeysTab::SettingsKeysTab(const MainWindowContext& context, QWidget* pare
     auto* translateRow = new QHBoxLayout;
     m_translateToLabel = SettingsLayout::rowLabel(m_translate.box);
     translateRow->addWidget(m_translateToLabel);
-    m_translateTo = new QComboBox(m_translate.box);
+    m_translateTo = new LabelledComboBox(m_translate.box);
     m_translateTo->setObjectName(SettingsKeys::translateTargetLanguage);
     m_translateToLabel->setBuddy(m_translateTo);
     translateRow->addWidget(m_translateTo);

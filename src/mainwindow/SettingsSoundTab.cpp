@@ -15,6 +15,7 @@
 #include "mainwindow/SettingsLayout.h"
 #include "platform/SettingsStore.h"
 #include "platform/Threading.h"
+#include "ui/LabelledComboBox.h"
 #include "ui/Labels.h"
 #include "ui/Metrics.h"
 #include "ui/SegmentedControl.h"
@@ -88,7 +89,7 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     qualityRow->setSpacing(Metrics::itemGap);
     m_qualityLabel = Labels::create({}, TextStyle::Body, m_audio);
     qualityRow->addWidget(m_qualityLabel);
-    m_quality = new QComboBox(m_audio);
+    m_quality = new LabelledComboBox(m_audio);
     m_quality->setObjectName(SettingsKeys::audioQuality);
     m_qualityLabel->setBuddy(m_quality);
     m_quality->setFixedWidth(180);
@@ -102,7 +103,7 @@ SettingsSoundTab::SettingsSoundTab(const MainWindowContext& context, QWidget* pa
     auto* microphoneRow = new QHBoxLayout;
     m_microphoneLabel = SettingsLayout::rowLabel(m_audio);
     microphoneRow->addWidget(m_microphoneLabel);
-    m_microphone = new QComboBox(m_audio);
+    m_microphone = new LabelledComboBox(m_audio);
     m_microphone->setObjectName(SettingsKeys::selectedMicrophone);
     m_microphoneLabel->setBuddy(m_microphone);
     m_microphone->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -23,6 +23,19 @@ bool prepareFloatingWindow(QWidget* w) {
     return translucent;
 }
 
+// One breath of the hands-free border over a cycle's progress: up and back
+// down, each half eased in and out on its own (the common ease-in-out
+// curve), so that it slows to a stop at full strength as at 30 %. One easing
+// over the whole cycle would pass full strength at full speed.
+qreal breathe(qreal progress) {
+    static const QEasingCurve easeInOut = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+        return c;
+    }();
+    return easeInOut.valueForProgress(progress < 0.5 ? 2 * progress : 2 - 2 * progress);
+}
+
 QRegion roundedRegion(const QRectF& r, double radius) {
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
@@ -31,7 +44,7 @@ QRegion roundedRegion(const QRectF& r, double radius) {
 }  // namespace
 
 OverlayPanel::OverlayPanel(OverlayModel& model, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_model(model), m_clock(clock) {
+    : QWidget(parent), m_model(model), m_clock(clock), m_pulse(this) {
     m_translucent = prepareFloatingWindow(this);
     setToolTip(L10n::overlayDragHint());
     resize(280, 76);
@@ -46,9 +59,13 @@ OverlayPanel::OverlayPanel(OverlayModel& model, Clock& clock, QWidget* parent)
     m_shake.setKeyValues({{0.0, 0.0}, {0.25, -5.0}, {0.5, 5.0}, {0.75, -3.0}, {1.0, 0.0}});
 
     // 30 % -> 100 % -> 30 %, each way 0.7 s, for ever.
+    m_pulse.setObjectName(QStringLiteral("pulse"));
     m_pulse.setDuration(1400);
-    m_pulse.setKeyValues({{0.0, 0.3}, {0.5, 1.0}, {1.0, 0.3}});
-    m_pulse.setEasingCurve(QEasingCurve::InOutSine);
+    m_pulse.setStartValue(0.3);
+    m_pulse.setEndValue(1.0);
+    QEasingCurve breathing;
+    breathing.setCustomType(breathe);
+    m_pulse.setEasingCurve(breathing);
     m_pulse.setLoopCount(-1);
 
     m_fade.setStartValue(0.0);

@@ -56,7 +56,9 @@ private:
     std::unique_ptr<SpinnerModel> m_spinner;
     QVariantAnimation m_scale;  // the tick grows from nothing
     QVariantAnimation m_shake;  // the cross shakes along the long axis
-    QVariantAnimation m_pulse;  // the hands-free border breathes
+    // The hands-free border breathes: a child named "pulse", found by
+    // whoever needs to set its time.
+    QVariantAnimation m_pulse;
     QVariantAnimation m_fade;   // a new state's pill fades in
 };
 

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -325,41 +328,67 @@ TEST_F(Accessibility, ASegmentedPickerTellsItsChoiceLast) {
     EXPECT_GT(pickers, 0);
 }
 
-// A screen reader names each language picker of the Text tab by its label,
-// as it reads the picker on the bus and when the picker takes the focus: two
-// pickers showing the same language are not both just "English".
-TEST_F(Accessibility, TheLanguagePickersAreNamedByTheirLabels) {
-    auto view = openPage(context, {S::settings, 1, "SettingsText"});
+// A screen reader names every picker of the Settings page by the label it
+// shows beside it (a per-application tone by its application), as it reads
+// the picker on the bus and when the picker takes the focus, never by the
+// choice it shows: two pickers showing "English" are not both just that.
+// The names follow a change of the interface language.
+TEST_F(Accessibility, EveryPickerIsNamedByItsLabelInEachLanguage) {
+    SettingsStore::shared().set("perAppStylesEnabled", true);
+    SettingsStore::shared().set("perAppStyles", QJsonObject{{"org.example.notes", "formal"}});
+    auto view = openPage(context, {S::settings, 0, "Settings"});
     present(view.get());
-    const a11y::Node window = windowNode(QStringLiteral("Ormil"));
-    QStringList names;
-    for (const QString& key :
-         {QString(SettingsKeys::interfaceLanguage), QString(SettingsKeys::recognitionLanguage)}) {
-        SCOPED_TRACE(key.toStdString());
-        auto* picker = view->currentPage()->findChild<QComboBox*>(key);
-        ASSERT_TRUE(picker);
-        QString label;
-        for (QLabel* l : picker->parentWidget()->findChildren<QLabel*>())
-            if (l->buddy() == picker) label = l->text();
-        ASSERT_FALSE(label.isEmpty()) << "no label";
-        names << label;
-        const QRect shown(picker->mapToGlobal(QPoint(0, 0)), picker->size());
-        const a11y::Node* node = a11y::find(window, [&](const a11y::Node& n) {
-            return n.role == QLatin1String("combo box") && n.rect.center() == shown.center();
-        });
-        ASSERT_TRUE(node) << "no combo box on the bus at the picker";
-        EXPECT_EQ(node->name.toStdString(), label.toStdString());
-        picker->setFocus(Qt::TabFocusReason);
-        std::optional<a11y::Node> focused;
-        EXPECT_TRUE(waitUntil([&] {
-            focused = reader.focused();
-            return focused && focused->path == node->path;
-        })) << "the bus does not tell the picker focused";
-        if (focused) {
-            EXPECT_EQ(focused->name.toStdString(), label.toStdString());
+    auto* tabs = view->currentPage()->findChild<QTabWidget*>(QStringLiteral("settingsTabs"));
+    ASSERT_TRUE(tabs);
+    // The text beside the picker: the label whose buddy it is, else the
+    // checkbox that starts its row.
+    const auto shownLabel = [&](QComboBox* picker) {
+        for (QLabel* l : view->findChildren<QLabel*>())
+            if (l->buddy() == picker) return l->text();
+        if (auto* row = picker->parentWidget()->findChild<QCheckBox*>())
+            return row->toolTip().isEmpty() ? row->text() : row->toolTip();
+        return QString();
+    };
+    for (const QString language : {"en", "ru"}) {
+        SCOPED_TRACE(language.toStdString());
+        setLanguage(language);
+        QStringList seen;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            for (QComboBox* picker : tabs->currentWidget()->findChildren<QComboBox*>()) {
+                if (!picker->isVisible()) continue;
+                SCOPED_TRACE(picker->objectName().toStdString());
+                const QString label = shownLabel(picker);
+                ASSERT_FALSE(label.isEmpty()) << "no label beside the picker";
+                seen << picker->objectName();
+                for (QWidget* w = picker; w; w = w->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(picker);
+                picker->setFocus(Qt::TabFocusReason);
+                std::optional<a11y::Node> focused;
+                EXPECT_TRUE(waitUntil([&] {
+                    focused = reader.focused();
+                    return focused && focused->role == QLatin1String("combo box") &&
+                           focused->rect.center() ==
+                               QRect(picker->mapToGlobal(QPoint(0, 0)), picker->size()).center();
+                })) << "the bus does not tell the picker focused";
+                if (focused) {
+                    EXPECT_EQ(focused->name.toStdString(), label.toStdString());
+                }
+                const a11y::Node window = windowNode(QStringLiteral("Ormil"));
+                const a11y::Node* node = a11y::find(window, [&](const a11y::Node& n) {
+                    return focused && n.path == focused->path;
+                });
+                ASSERT_TRUE(node) << "the picker is not in the window's tree";
+                EXPECT_EQ(node->name.toStdString(), label.toStdString());
+            }
         }
+        // Every tab's pickers were there to read.
+        for (const char* key : {"translateTargetLanguage", "toneStyle", "interfaceLanguage",
+                                "recognitionLanguage", "audioQuality", "selectedMicrophone",
+                                "perAppTone:org.example.notes"})
+            EXPECT_TRUE(seen.contains(QLatin1String(key))) << key;
     }
-    EXPECT_NE(names.value(0), names.value(1));
 }
 
 // A window other than the main one: all its controls named, and Tab goes

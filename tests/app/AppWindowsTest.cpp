@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <vector>
 
 #include "app/AppWindows.h"
+#include "app/StatusMenu.h"
 #include "core/AppState.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFrontmostApp.h"
@@ -53,6 +55,7 @@ protected:
         QString message, details;
     };
     std::vector<Alert> alerts;
+    QList<QAction*> mainWindowActions;
     std::unique_ptr<AppWindows> windows;
 
     AppWindows::Collaborators collaborators() {
@@ -68,6 +71,7 @@ protected:
         c.newestClipboardEntryIsDictation = [this] { return newestIsDictation; };
         c.insertTextViaPasteboard = [this](const QString& text) { pasted << text; };
         c.makeMainWindow = [] { return new QWidget; };
+        c.mainWindowActions = [this] { return mainWindowActions; };
         c.makeOnboardingWindow = [this](std::function<void()> onFinish) {
             finishOnboarding = onFinish;
             return new QWidget;
@@ -152,6 +156,7 @@ TEST_F(AppWindowsTest, EachMissingCollaboratorIsNamed) {
           [](C& c) { c.newestClipboardEntryIsDictation = nullptr; }},
          {"insertTextViaPasteboard", [](C& c) { c.insertTextViaPasteboard = nullptr; }},
          {"makeMainWindow", [](C& c) { c.makeMainWindow = nullptr; }},
+         {"mainWindowActions", [](C& c) { c.mainWindowActions = nullptr; }},
          {"makeOnboardingWindow", [](C& c) { c.makeOnboardingWindow = nullptr; }},
          {"makeLoginWindow", [](C& c) { c.makeLoginWindow = nullptr; }},
          {"makeEditorWindow", [](C& c) { c.makeEditorWindow = nullptr; }},
@@ -220,6 +225,41 @@ TEST_F(AppWindowsTest, OpenSettingsSelectsTheSectionAfterATenthOfASecond) {
     settle();
     ASSERT_EQ(navigated.count(), 1);
     EXPECT_EQ(navigated[0][0].toString(), "Settings");
+}
+
+// The keys the tray menu shows beside its window items work in the main
+// window too, whatever in it has the focus.
+TEST_F(AppWindowsTest, TheMainWindowAnswersTheKeysOfTheStatusMenu) {
+    QStringList acted;
+    StatusMenu::Collaborators menu;
+    menu.settings = &settings;
+    menu.appState = &appState;
+    menu.clock = &clock;
+    menu.pasteboard = &pasteboard;
+    menu.inputAccess = &input;
+    menu.openMainWindow = [&] { acted << "main"; };
+    menu.openSettings = [&] { acted << "settings"; };
+    menu.quit = [&] { acted << "quit"; };
+    StatusMenu status(menu);
+    mainWindowActions = status.windowActions();
+    windows->openMainWindow();
+    QWidget* window = windows->mainWindow();
+    auto* field = new QLineEdit(window);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    const std::pair<Qt::Key, QString> keys[] = {
+        {Qt::Key_O, "main"}, {Qt::Key_Comma, "settings"}, {Qt::Key_Q, "quit"}};
+    for (const auto& [key, action] : keys) {
+        SCOPED_TRACE(action.toStdString());
+        acted.clear();
+        QTest::keyClick(window->windowHandle(), key, Qt::ControlModifier);
+        EXPECT_EQ(acted, QStringList{action});
+    }
+    // A plain key is typed, not taken for one of them.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Q);
+    EXPECT_EQ(field->text(), "q");
 }
 
 TEST_F(AppWindowsTest, StyleEditorForAnotherToneReplacesTheOpenOne) {

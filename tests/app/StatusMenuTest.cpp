@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTest>
 
 #include "app/StatusMenu.h"
 #include "core/AppState.h"
@@ -10,6 +11,7 @@
 #include "platform/InputAccess.h"
 #include "platform/Pasteboard.h"
 #include "platform/SettingsStore.h"
+#include "support/Screenshots.h"
 #include "support/TestSupport.h"
 #include "fakes/FakeInputAccess.h"
 #include "fakes/FakePasteboard.h"
@@ -358,6 +360,57 @@ TEST_F(StatusMenuTest, WindowItemsWorkOnlyWhenTheirWindowsExist) {
     for (const char* title : {"Open Ormil", "Settings...", "Check for Updates...", "Quit Ormil"})
         item(full.menu(), title)->trigger();
     EXPECT_EQ(opened, (QStringList{"main", "settings", "updates", "quit"}));
+}
+
+// While the menu is open, the keys it shows beside its items choose them as a
+// click does: the menu closes and the item acts; also from a submenu.
+TEST_F(StatusMenuTest, ShownKeysChooseTheirItemsWhileTheMenuIsOpen) {
+    QStringList acted;
+    auto c = collaborators();
+    c.openMainWindow = [&] { acted << "main"; };
+    c.openSettings = [&] { acted << "settings"; };
+    c.quit = [&] { acted << "quit"; };
+    StatusMenu status(c);
+    QMenu* const menu = status.menu();
+    struct Case {
+        Qt::Key key;
+        const char* action;
+        const char* submenu;  // opened first, with the keyboard
+    };
+    const Case cases[] = {{Qt::Key_O, "main", nullptr},
+                          {Qt::Key_Comma, "settings", nullptr},
+                          {Qt::Key_Q, "quit", nullptr},
+                          {Qt::Key_Q, "quit", "Language"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.action) + (k.submenu ? " from a submenu" : ""));
+        acted.clear();
+        menu->popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        // The keys reach the open menu: Down moves its highlight.
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+        EXPECT_NE(menu->activeAction(), nullptr);
+        if (!k.submenu && k.key == Qt::Key_O) testsupport::saveScreenshot(menu, "status-menu-keys");
+        QMenu* open = menu;
+        if (k.submenu) {
+            open = submenu(menu, k.submenu);
+            ASSERT_TRUE(open);
+            menu->setActiveAction(open->menuAction());
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Right);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return open->isVisible(); }));
+        }
+        QTest::keyClick(open->windowHandle(), k.key, Qt::ControlModifier);
+        EXPECT_EQ(acted, QStringList{k.action});
+        EXPECT_FALSE(open->isVisible());
+        EXPECT_FALSE(menu->isVisible());
+        menu->hide();
+    }
+    // Other keys with Ctrl choose nothing.
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return menu->isVisible(); }));
+    acted.clear();
+    QTest::keyClick(menu->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(acted.isEmpty());
+    menu->hide();
 }
 
 TEST_F(StatusMenuTest, AboutTextNamesTheHotkey) {

@@ -1,4 +1,5 @@
 #include <QThread>
+#include <QVariantAnimation>
 #include <thread>
 
 #include "overlay/OverlayFixture.h"
@@ -157,6 +158,35 @@ TEST_F(OverlayStateMachine, SpinnerAndPulseRunOnlyWhileTheirPillShows) {
     EXPECT_FALSE(panel->isSpinning());
     EXPECT_FALSE(panel->isPulsing());     // success clears the flag
     EXPECT_EQ(clock.pendingTimers(), 1);  // only the return to idle
+}
+
+// The hands-free border breathes from 30 % to full strength and back, each
+// 0.7 s way eased in and out on its own: it slows to a stop at both ends
+// and stays near full strength about a quarter of the time.
+TEST_F(OverlayStateMachine, HandsFreeBorderBreathesEasedEachWay) {
+    OverlayPanel* panel = controller->panel();
+    controller->setSticky(true);
+    controller->show(OverlayState::recording);
+    ASSERT_TRUE(panel->isPulsing());
+    auto* pulse = panel->findChild<QVariantAnimation*>(QStringLiteral("pulse"));
+    ASSERT_TRUE(pulse);
+    const auto opacityAt = [&](int ms) {
+        pulse->setCurrentTime(ms);
+        return panel->look().stickyBorderOpacity;
+    };
+
+    const std::pair<int, double> points[] = {
+        {0, 0.3},     {175, 0.390}, {350, 0.65},  {525, 0.910}, {700, 1.0},
+        {875, 0.910}, {1050, 0.65}, {1225, 0.390}, {1400, 0.3}, {2100, 1.0}};
+    for (auto [ms, opacity] : points) EXPECT_NEAR(opacityAt(ms), opacity, 0.002) << ms << " ms";
+
+    // At rest at both ends: 5 ms away it has hardly moved.
+    for (int ms : {695, 705, 2095, 2105}) EXPECT_NEAR(opacityAt(ms), 1.0, 0.001) << ms << " ms";
+    for (int ms : {1395, 1405}) EXPECT_NEAR(opacityAt(ms), 0.3, 0.001) << ms << " ms";
+
+    int above = 0, samples = 0;
+    for (int ms = 0; ms < 4000; ms += 5, ++samples) above += opacityAt(ms) > 0.9;
+    EXPECT_NEAR(double(above) / samples, 0.26, 0.02);
 }
 
 TEST_F(OverlayFixture, TogglesCountAsOnUnlessAStoredBoolean) {
