@@ -54,3 +54,8 @@ void AppState::updateUsageStats(int wordsUsed, int wordsLimit) {
     setWordsLimit(wordsLimit);
     setUsageKnown(true);
 }
+
+void AppState::updatePlan(const QString& plan) {
+    setUserPlan(plan);
+    setPlanKnown(true);
+}

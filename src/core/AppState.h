@@ -51,12 +51,15 @@ public:
     ORMIL_PUBLISHED(bool, isAdmin, setIsAdmin, false);
     ORMIL_PUBLISHED(int, wordsUsed, setWordsUsed, 0);
     ORMIL_PUBLISHED(int, wordsLimit, setWordsLimit, 2000);
-    // Whether the account's record (e-mail, name, plan) and its usage came
-    // from the service since the sign-in. Until then (a launch while the
-    // service is out of reach) the initial plan and counters are nobody's
-    // and are not shown as the account's.
+    // Whether the account's record (e-mail, name, plan), its usage and its
+    // plan came from the service since the sign-in. Until then (a launch
+    // while the service is out of reach) the initial plan and counters are
+    // nobody's and are not shown as the account's. The plan comes with the
+    // record and most often with the usage too: whichever answer came makes
+    // it known.
     ORMIL_PUBLISHED(bool, accountKnown, setAccountKnown, false);
     ORMIL_PUBLISHED(bool, usageKnown, setUsageKnown, false);
+    ORMIL_PUBLISHED(bool, planKnown, setPlanKnown, false);
     ORMIL_PUBLISHED(bool, filesFeatureEnabled, setFilesFeatureEnabled, false);
     ORMIL_PUBLISHED(int, filesMaxSizeMb, setFilesMaxSizeMb, 100);
     ORMIL_PUBLISHED(int, filesDailyMinutesLimit, setFilesDailyMinutesLimit, -1);
@@ -81,6 +84,8 @@ public:
 
     // The counters as the service reported them (usageKnown).
     void updateUsageStats(int wordsUsed, int wordsLimit);
+    // The plan as the service reported it (planKnown).
+    void updatePlan(const QString& plan);
     void setRecording(bool recording) { setIsRecording(recording); }
     void setError(const std::optional<QString>& error) { setLastError(error); }
 

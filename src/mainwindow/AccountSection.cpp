@@ -134,7 +134,7 @@ AccountSection::AccountSection(const MainWindowContext& context, QWidget* parent
         for (auto signal : {&AppState::isAuthenticatedChanged, &AppState::userEmailChanged,
                             &AppState::userNameChanged, &AppState::userPlanChanged,
                             &AppState::wordsUsedChanged, &AppState::wordsLimitChanged,
-                            &AppState::accountKnownChanged, &AppState::usageKnownChanged})
+                            &AppState::planKnownChanged, &AppState::usageKnownChanged})
             connect(state, signal, this, &AccountSection::refresh);
     }
 }
@@ -151,7 +151,7 @@ void AccountSection::refresh() {
 
     Texts::set(m_name, state->userEmail().isEmpty() ? state->userName() : state->userEmail());
     // What the service has not told yet is not shown as the account's.
-    Texts::set(m_plan, state->accountKnown() ? state->userPlan() : kUnknown);
+    Texts::set(m_plan, state->planKnown() ? state->userPlan() : kUnknown);
     Texts::set(m_usageTitle, L10n::usage());
     Texts::set(m_wordsLabel, L10n::wordsThisWeek());
     const Usage u = usage(state->wordsUsed(), state->wordsLimit());

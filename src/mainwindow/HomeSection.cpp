@@ -119,7 +119,7 @@ HomeSection::HomeSection(const MainWindowContext& context, QWidget* parent)
     if (AppState* state = m_c.appState) {
         for (auto signal : {&AppState::isAuthenticatedChanged, &AppState::wordsUsedChanged,
                             &AppState::wordsLimitChanged, &AppState::userPlanChanged,
-                            &AppState::accountKnownChanged, &AppState::usageKnownChanged})
+                            &AppState::planKnownChanged, &AppState::usageKnownChanged})
             connect(state, signal, this, &HomeSection::refresh);
     }
     refresh();
@@ -188,5 +188,5 @@ void HomeSection::refresh() {
     Texts::set(m_limitValue, !usageKnown            ? unknown
                              : s->isUnlimitedWords() ? QStringLiteral("∞")
                                                      : QString::number(s->wordsLimit()));
-    Texts::set(m_planValue, s->accountKnown() ? s->userPlan() : unknown);
+    Texts::set(m_planValue, s->planKnown() ? s->userPlan() : unknown);
 }

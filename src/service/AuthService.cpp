@@ -108,6 +108,12 @@ void AuthService::onAppState(std::function<void(AppState&)> fn) {
     runOnMain(m_mainThread.get(), [state = m_appState, fn = std::move(fn)] { fn(state()); });
 }
 
+void AuthService::onAppStateOfSession(quint64 session, std::function<void(AppState&)> fn) {
+    onAppState([session, current = m_session, fn = std::move(fn)](AppState& state) {
+        if (current->load() == session) fn(state);
+    });
+}
+
 void AuthService::setSessionExpiredReported(bool value) {
     std::lock_guard lock(m_refreshLock);
     m_sessionExpiredReported = value;
@@ -124,8 +130,12 @@ void AuthService::forgetPendingPushes() {
 
 void AuthService::signedIn(const AuthResponse& tokens, const std::optional<QString>& email) {
     forgetPendingPushes();
-    saveToken(tokens.access_token, kAccessToken);
-    saveToken(tokens.refresh_token, kRefreshToken);
+    {
+        std::lock_guard lock(m_tokenPairLock);
+        ++*m_session;
+        saveToken(tokens.access_token, kAccessToken);
+        saveToken(tokens.refresh_token, kRefreshToken);
+    }
     setSessionExpiredReported(false);
     onAppState([email](AppState& state) {
         state.setIsAuthenticated(true);
@@ -177,7 +187,11 @@ QString AuthService::requestPasswordReset(const QString& email) {
 
 void AuthService::logout() {
     forgetPendingPushes();
-    m_tokens.deleteAll();
+    {
+        std::lock_guard lock(m_tokenPairLock);
+        ++*m_session;
+        m_tokens.deleteAll();
+    }
     onAppState([](AppState& state) {
         state.setIsAuthenticated(false);
         state.setUserEmail(QString());
@@ -188,6 +202,7 @@ void AuthService::logout() {
         // Nor the record and counters of this one, until its own arrive.
         state.setAccountKnown(false);
         state.setUsageKnown(false);
+        state.setPlanKnown(false);
     });
 }
 
@@ -292,8 +307,17 @@ void AuthService::performRefresh() {
         throw AuthError::serverError(status);
     }
     const auto tokens = decodeBody<AuthResponse>(response->body);
-    saveToken(tokens.access_token, kAccessToken);
-    saveToken(tokens.refresh_token, kRefreshToken);
+    {
+        // Signed out (or in again) while the exchange ran: the new pair is
+        // not stored, or the session would live on behind the sign-out.
+        std::lock_guard lock(m_tokenPairLock);
+        if (readToken(kRefreshToken).token != refresh.token) {
+            debugLog("[Auth] Session ended during the refresh; its new tokens are dropped");
+            throw AuthError::noRefreshToken();
+        }
+        saveToken(tokens.access_token, kAccessToken);
+        saveToken(tokens.refresh_token, kRefreshToken);
+    }
     setSessionExpiredReported(false);
 }
 
@@ -313,23 +337,25 @@ void AuthService::reportSessionExpired() {
 // ---- account records ----
 
 void AuthService::loadUserInfo() {
+    const quint64 session = m_session->load();
     const auto info = get<UserInfo>("/auth/me");
     const bool isAdmin =
         info.is_admin.value_or(false) || info.email.toLower() == QLatin1String(kAdministratorEmail);
-    onAppState([info, isAdmin](AppState& state) {
+    onAppStateOfSession(session, [info, isAdmin](AppState& state) {
         state.setUserEmail(info.email);
         state.setUserName(info.name.value_or(QString()));
-        state.setUserPlan(capitalized(info.subscription_tier));
+        state.updatePlan(capitalized(info.subscription_tier));
         state.setIsAdmin(isAdmin);
         state.setAccountKnown(true);
     });
 }
 
 void AuthService::loadUsageStats() {
+    const quint64 session = m_session->load();
     const auto stats = get<UsageStats>("/user/usage");
-    onAppState([stats](AppState& state) {
+    onAppStateOfSession(session, [stats](AppState& state) {
         state.updateUsageStats(toInt(stats.weekly_words_used), toInt(stats.weekly_words_limit));
-        if (stats.subscription_tier) state.setUserPlan(capitalized(*stats.subscription_tier));
+        if (stats.subscription_tier) state.updatePlan(capitalized(*stats.subscription_tier));
     });
 }
 
@@ -388,6 +414,17 @@ void AuthService::throwErrorBody(const HttpResponse& response) {
     throw AuthError::serverError(response.status);
 }
 
+QString AuthService::requiredAccessToken(const QString& request) {
+    const TokenReadResult access = readToken(kAccessToken);
+    if (access.token) return *access.token;
+    // Sent without a token it could only be refused: a request the service
+    // answers only for the account is not sent for nobody.
+    debugLog(
+        QString("[Auth] %1 not sent: no access token (status %2)").arg(request).arg(access.status));
+    if (access.status == SecretStore::interactionNotAllowed) throw AuthError::keychainLocked();
+    throw AuthError::noRefreshToken();
+}
+
 QByteArray AuthService::getData(const QString& path, bool isRetry) {
     const auto url = joinURL(m_baseURL, path);
     if (!url) throw AuthError::invalidURL();
@@ -396,8 +433,7 @@ QByteArray AuthService::getData(const QString& path, bool isRetry) {
     request.url = *url;
     request.timeout = kGetTimeout;
     AnswerLimitsTable::apply(request, AnswerKind::account);
-    if (auto token = readToken(kAccessToken).token)
-        request.headers.set("Authorization", "Bearer " + token->toUtf8());
+    request.headers.set("Authorization", "Bearer " + requiredAccessToken("GET " + path).toUtf8());
     debugLog("[Auth] GET " + path);
     const HttpResponse response = m_send(request);
     debugLog(QString("[Auth] GET %1 status: %2").arg(path).arg(response.status));
@@ -422,7 +458,12 @@ QByteArray AuthService::postData(const QString& path, const QByteArray& body, bo
     request.headers.set("Content-Type", "application/json");
     request.body = body;
     debugLog(QString("[Auth] POST %1, body size: %2").arg(path).arg(body.size()));
-    if (auto token = readToken(kAccessToken).token)
+    // The sign-in calls need no token, but take along one still stored; a
+    // call on the API base is the account's own.
+    if (!useAuthURL)
+        request.headers.set("Authorization",
+                            "Bearer " + requiredAccessToken("POST " + path).toUtf8());
+    else if (auto token = readToken(kAccessToken).token)
         request.headers.set("Authorization", "Bearer " + token->toUtf8());
 
     std::optional<HttpResponse> response;

@@ -76,7 +76,7 @@ public:
     int pendingRefreshCallers() const;
 
     // The account's record (/auth/me) and its usage (/user/usage) into
-    // AppState.
+    // AppState; an answer that comes after a sign-out is not written.
     void loadUserInfo();
     void loadUsageStats();
 
@@ -100,8 +100,8 @@ public:
     void migrateKeychainIfNeeded() { m_tokens.migrateKeychainIfNeeded(); }
 
     // Authenticated GET on the API base that decodes a 200 answer as
-    // Response. A 401 is refreshed and repeated once when a refresh token is
-    // stored.
+    // Response; without an access token nothing is sent. A 401 is refreshed
+    // and repeated once when a refresh token is stored.
     template <typename Response>
     Response get(const QString& path, bool isRetry = false) {
         return decodeAnswer<Response>(getData(path, isRetry),
@@ -158,6 +158,13 @@ private:
 
     void performRefresh();
     void reportSessionExpired();
+    // The access token for a request that needs the account; with none
+    // stored nothing is sent: keychainLocked while the store is locked,
+    // noRefreshToken when signed out.
+    QString requiredAccessToken(const QString& request);
+    // Writes an answer of the session `session` into AppState, unless that
+    // session ended (or another began) before it came.
+    void onAppStateOfSession(quint64 session, std::function<void(AppState&)> fn);
     // Drops the account synchronisation's pushes still owed to the account
     // (at a sign-out and at a sign-in, which pulls).
     void forgetPendingPushes();
@@ -179,6 +186,13 @@ private:
     mutable std::mutex m_refreshLock;
     std::shared_ptr<RefreshTask> m_refreshTask;
     bool m_sessionExpiredReported = false;
+    // Keeps a refresh from storing its new pair while a sign-out deletes the
+    // tokens or a sign-in stores others.
+    std::mutex m_tokenPairLock;
+    // Counts the sign-ins and sign-outs: an answer asked for in one session
+    // is not written into the state of the next. Shared with the writes
+    // queued to the main thread.
+    std::shared_ptr<std::atomic<quint64>> m_session = std::make_shared<std::atomic<quint64>>(0);
     // The asks of the record and of the usage on their way (askForAccount);
     // shared with the answers queued to the main thread.
     std::shared_ptr<std::array<std::atomic<int>, 2>> m_accountAsks =

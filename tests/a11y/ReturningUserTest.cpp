@@ -357,10 +357,22 @@ void ReturningUser::signOutLeavesNoToken(bool refused) {
     auto app = apptest::launch();
     ASSERT_TRUE(app->waitForStarted());
     if (refused) {
-        EXPECT_TRUE(waitUntil(
-            [] { return apptest::logText().contains("[Auth] Сессия отвергнута сервером"); },
-            30000))
+        EXPECT_TRUE(
+            waitUntil([] { return apptest::logText().contains("[Sync] pullAll complete"); }, 30000))
             << apptest::logText().right(4000).toStdString();
+        EXPECT_TRUE(apptest::logText().contains("[Auth] Сессия отвергнута сервером"))
+            << apptest::logText().right(4000).toStdString();
+        // Signed out by the refusal, the launch asked for nothing of the
+        // account without a token.
+        const auto accountsOwn = [](const QByteArray& path) {
+            for (const char* prefix :
+                 {"/auth/", "/user/", "/sync/", "/transcribe", "/client-events/"})
+                if (path.startsWith(prefix)) return true;
+            return false;
+        };
+        for (const auto& r : service.requests())
+            EXPECT_FALSE(accountsOwn(r.path) && !r.headers.contains("Authorization"))
+                << r.method.toStdString() << ' ' << r.path.toStdString();
     } else {
         MainWindowReader window(*reader, app->processId());
         ASSERT_TRUE(window.click(kListItem, QStringLiteral("Account"))) << window.tree();

@@ -51,6 +51,7 @@ protected:
         appState.setUserPlan("Free");
         appState.setAccountKnown(true);
         appState.setUsageKnown(true);
+        appState.setPlanKnown(true);
         page = std::make_unique<AccountSection>(context);
         page->resize(640, 560);
         page->show();
@@ -113,6 +114,7 @@ TEST_F(AccountSectionTest, UnknownAccountIsAskedForAgainWhenThePageAppears) {
     };
     appState.setAccountKnown(false);
     appState.setUsageKnown(false);
+    appState.setPlanKnown(false);
     auto unknown = std::make_unique<AccountSection>(context);
     unknown->resize(640, 560);
     unknown->show();
@@ -126,7 +128,7 @@ TEST_F(AccountSectionTest, UnknownAccountIsAskedForAgainWhenThePageAppears) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return asked.load() == 1; }));
     testsupport::saveScreenshot(unknown.get(), "account-not-known-yet");
 
-    appState.setUserPlan("Pro");
+    appState.updatePlan("Pro");
     appState.setAccountKnown(true);
     appState.updateUsageStats(1500, 2000);
     EXPECT_EQ(badgeText(), "Pro");

@@ -4,9 +4,14 @@
 #include <QLabel>
 
 #include "MainWindowFixture.h"
+#include "fakes/FakeSecretStore.h"
+#include "mainwindow/AccountSection.h"
 #include "mainwindow/HomeSection.h"
 #include "pipeline/HotkeyService.h"
+#include "service/AuthService.h"
+#include "support/DevService.h"
 #include "support/Screenshots.h"
+#include "ui/Badge.h"
 
 class HomePage : public MainWindowFixture {
 protected:
@@ -24,10 +29,9 @@ TEST_F(HomePage, UsageCardOnlyWhileSignedInAndFollowingTheState) {
     EXPECT_FALSE(page->showsUsage());
     appState.setIsAuthenticated(true);
     EXPECT_TRUE(page->showsUsage());
-    appState.setAccountKnown(true);
     appState.setUsageKnown(true);
     appState.setWordsUsed(17);
-    appState.setUserPlan("Pro");
+    appState.updatePlan("Pro");
     EXPECT_EQ(page->wordsUsedValue()->text(), "17");
     EXPECT_EQ(page->planValue()->text(), "Pro");
     appState.setIsAuthenticated(false);
@@ -48,9 +52,48 @@ TEST_F(HomePage, WhatTheServiceHasNotToldIsShownAsUnknown) {
     EXPECT_EQ(page->wordsUsedValue()->text(), "12");
     EXPECT_EQ(page->wordsLimitValue()->text(), "3000");
     EXPECT_EQ(page->planValue()->text(), "—");
-    appState.setUserPlan("Pro");
-    appState.setAccountKnown(true);
+    appState.updatePlan("Pro");
     EXPECT_EQ(page->planValue()->text(), "Pro");
+}
+
+// The launch's asking for the account: the record does not come (/auth/me
+// fails) but the usage answers with the plan. The plan is the account's,
+// shown on Home and on the Account page's badge as soon as it came.
+TEST_F(HomePage, APlanOnlyTheUsageToldIsShownOnHomeAndTheAccountBadge) {
+    DevService service;
+    const DevService::Tokens tokens = service.createSignedInAccount({{"email", "pro@ormil.test"},
+                                                                     {"password", "pw"},
+                                                                     {"tier", "pro"},
+                                                                     {"weekly_words_used", 12},
+                                                                     {"weekly_words_limit", 3000}});
+    DevService::Answer failed;
+    failed.status = 500;
+    service.queue("/auth/me", failed);
+    FakeSecretStore secrets;
+    HttpClient client{Clock::system()};
+    AuthService auth(
+        SettingsStore::shared(), secrets, [&](const HttpRequest& r) { return client.send(r); },
+        service.baseUrl(), service.baseUrl(), &appState);
+    auth.saveToken(tokens.access, "access_token");
+    auth.saveToken(tokens.refresh, "refresh_token");
+    appState.setIsAuthenticated(true);
+    auto home = open();
+
+    auth.askForAccount(AuthService::AskAgain::always)();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return home->planValue()->text() == "Pro"; }))
+        << home->planValue()->text().toStdString();
+    EXPECT_EQ(home->wordsUsedValue()->text(), "12");
+    EXPECT_EQ(home->wordsLimitValue()->text(), "3000");
+    testsupport::saveScreenshot(home.get(), "home-plan-from-usage");
+
+    // As it appears, before any asking of its own could be answered.
+    AccountSection account(context);
+    account.resize(640, 560);
+    account.show();
+    account.notifyAppeared();
+    EXPECT_EQ(account.findChild<Badge*>()->text(), "Pro");
+    EXPECT_EQ(account.findChild<QLabel*>("wordCount")->text(), "12 / 3000");
+    testsupport::saveScreenshot(&account, "account-plan-from-usage");
 }
 
 TEST_F(HomePage, FiguresArePlainDecimalsAndUnlimitedIsInfinity) {

@@ -343,6 +343,148 @@ TEST(AuthSession, AnAskForTheAccountOnItsWayIsNotSentAgain) {
         EXPECT_EQ(f.sent(path).size(), 2) << path.toStdString();
 }
 
+// Whichever answer told the plan makes it the account's; "—" stays only
+// while no answer told it.
+TEST(AuthSession, ThePlanIsKnownFromWhicheverAnswerToldIt) {
+    struct Case {
+        const char* name;
+        bool recordFails;
+        bool usageFails;
+        bool usageTellsThePlan;
+        bool known;
+    };
+    const Case cases[] = {
+        {"record fails, usage tells it", true, false, true, true},
+        {"record fails, usage without a tier", true, false, false, false},
+        {"record tells it, usage fails", false, true, true, true},
+        {"neither answers", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthTestFixture f;
+        const auto tokens = f.service.createSignedInAccount(
+            QJsonObject{{"email", "p@ormil.test"}, {"password", "pw"}, {"tier", "pro plus"}});
+        f.auth->saveToken(tokens.access, "access_token");
+        if (c.recordFails) f.service.queue("/auth/me", status(500));
+        if (c.usageFails) f.service.queue("/user/usage", status(500));
+        if (!c.usageTellsThePlan) {
+            DevService::Answer usage;
+            usage.json = QJsonObject{{"weekly_words_used", 1}, {"weekly_words_limit", 2}};
+            f.service.queue("/user/usage", usage);
+        }
+        f.auth->askForAccount(AuthService::AskAgain::always)();
+        f.settle();
+        EXPECT_EQ(f.state.planKnown(), c.known);
+        EXPECT_EQ(f.state.userPlan(), c.known ? "Pro Plus" : "Free");
+    }
+}
+
+// Once the service refused the session, nothing that needs the account is
+// sent: not the rest of the asking that ran into the refusal, nor a later
+// asking (a window or a page that opens).
+TEST(AuthSession, ARefusedSessionSendsNothingWithoutAToken) {
+    using Again = AuthService::AskAgain;
+    AuthTestFixture f;
+    f.signIn();
+    f.service.expireTokens("user@ormil.test", true);
+    f.auth->askForAccount(Again::always)();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.sessionExpiredPosts == 1; }));
+    EXPECT_FALSE(f.auth->hasStoredSession());
+    EXPECT_EQ(f.service.requests("/auth/me").size(), 1);
+    EXPECT_EQ(f.service.requests("/api/auth/refresh").size(), 1);
+    if (const auto later = f.auth->askForAccount(Again::unlessOnItsWay)) later();
+    for (const QString path : {"/auth/me", "/user/usage"})
+        for (const auto& r : f.service.requests(path))
+            EXPECT_TRUE(r.headers.contains("Authorization")) << path.toStdString();
+    EXPECT_EQ(f.service.requests().size(), 2);
+    EXPECT_TRUE(
+        testsupport::debugLogText().contains("[Auth] GET /user/usage not sent: no access token"));
+}
+
+// Without an access token the account's requests are not sent: signed out
+// it is the end of the session, with the store locked it is the lock.
+TEST(AuthSession, TheAccountsRequestsNeedAToken) {
+    struct Case {
+        const char* name;
+        int readStatus;  // what the secret store answers
+        AuthError expected;
+    };
+    const Case cases[] = {
+        {"signed out", SecretStore::itemNotFound, AuthError::noRefreshToken()},
+        {"store locked", SecretStore::interactionNotAllowed, AuthError::keychainLocked()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthTestFixture f;
+        f.secrets.forcedReadStatus = c.readStatus;
+        const std::function<void()> calls[] = {
+            [&] { f.auth->loadUserInfo(); },
+            [&] { f.auth->loadUsageStats(); },
+            [&] {
+                f.auth->post<MessageResponse>("/api/auth/resend-verification",
+                                              StringDictionary{{"email", "a@b"}}, false, false);
+            },
+        };
+        for (const auto& call : calls) {
+            const auto error = authErrorOf(call);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(*error, c.expected);
+        }
+        EXPECT_TRUE(f.sent().isEmpty());
+        // The sign-in calls need none.
+        EXPECT_FALSE(f.auth->requestPasswordReset("a@b").isEmpty());
+    }
+}
+
+// The user signs out while the usage is on its way, its answer or the
+// refresh its first answer called for: the answer that comes after is not
+// the next account's state, the refresh does not bring the session back, and
+// nothing more is sent.
+TEST(AuthSession, ASignOutWhileTheUsageIsOnItsWay) {
+    struct Case {
+        const char* name;
+        bool accessExpired;
+        const char* held;
+        std::optional<AuthError> expected;
+    };
+    const Case cases[] = {
+        {"its answer", false, "/user/usage", std::nullopt},
+        {"its refresh", true, "/api/auth/refresh", AuthError::noRefreshToken()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthTestFixture f;
+        f.signIn();
+        f.state.setIsAuthenticated(true);
+        if (c.accessExpired) f.service.expireTokens("user@ormil.test");
+        f.service.hold(c.held);
+        std::optional<AuthError> error;
+        std::thread asker([&] {
+            try {
+                f.auth->loadUsageStats();
+            } catch (const AuthError& e) {
+                error = e;
+            }
+        });
+        // Arrived, and the only request still in flight.
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return f.service.requests(c.held).size() == 1 && f.service.inFlight() == 1; }));
+        f.auth->logout();
+        f.service.release();
+        asker.join();
+        EXPECT_EQ(error, c.expected);
+        f.settle();
+        EXPECT_FALSE(f.auth->readToken("access_token").token);
+        EXPECT_FALSE(f.auth->readToken("refresh_token").token);
+        EXPECT_FALSE(f.state.isAuthenticated());
+        EXPECT_FALSE(f.state.usageKnown());
+        EXPECT_FALSE(f.state.planKnown());
+        EXPECT_EQ(f.state.wordsUsed(), 0);
+        EXPECT_EQ(f.service.requests("/user/usage").size(), 1);
+        EXPECT_EQ(f.sessionExpiredPosts, 0);
+    }
+}
+
 TEST(AuthSession, LogoutSignsOutAndNextUserDoesNotInheritAdmin) {
     AuthTestFixture f;
     f.signIn();
