@@ -73,7 +73,7 @@ TEST_F(HomePage, APlanOnlyTheUsageToldIsShownOnHomeAndTheAccountBadge) {
     HttpClient client{Clock::system()};
     AuthService auth(
         SettingsStore::shared(), secrets, [&](const HttpRequest& r) { return client.send(r); },
-        service.baseUrl(), service.baseUrl(), &appState);
+        service.baseUrl(), service.baseUrl(), [this]() -> AppState& { return appState; });
     auth.saveToken(tokens.access, "access_token");
     auth.saveToken(tokens.refresh, "refresh_token");
     appState.setIsAuthenticated(true);
