@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "launch/FlatJson.h"
+#include "launch/HomeCopy.h"
 #include "launch/StartLock.h"
 
 namespace Launch {
@@ -80,6 +81,11 @@ Decision decide(const std::vector<std::string>& arguments, const std::string& ve
                 break;
         }
     }
+    // The copy of this home folder may listen where another runtime folder
+    // put its socket.
+    if (contact.found == FrontContact::none)
+        if (auto met = meetCopyOfHome(arguments, {::getpid(), exe, version}, issuedAtMs, language))
+            return *met;
     Decision d = settle(contact.found, arguments, language);
     d.refusal = contact.refusal;
     if (d.outcome == Outcome::primary) d.startLock = lock.take();

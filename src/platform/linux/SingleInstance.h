@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "launch/HandOverProtocol.h"
+#include "launch/HomeCopy.h"
 #include "launch/LaunchDecision.h"
 #include "launch/StartLock.h"
 #include "platform/Clock.h"
@@ -88,6 +89,13 @@ public:
     // application object.
     static Identity currentIdentity(const QString& version);
 
+    // The mark of the home folder (HomeCopy) that the running copy holds for
+    // its whole life, so that a launch whose socket is elsewhere (another
+    // runtime folder) still finds it and hands over, never starting a second
+    // copy; none until given (HomeCopy::defaultMarkPath in the application).
+    // `waitMs`: how long a launch waits for the mark's holder to listen.
+    void useHomeMark(std::string path, int waitMs = HandOver::startWaitMs);
+
     // The start lock the launch front took (a descriptor; -1: none), which
     // start() then holds instead of taking it again.
     void adoptStartLock(int fd);
@@ -138,6 +146,14 @@ private:
     // (endOtherInstallation) counts as none.
     HandOver::FrontContact contactRunning(const QStringList& arguments, bool endOtherInstallation,
                                           int timeoutMs);
+    CommandFront::Contact handOverTo(const std::string& socketPath, const QStringList& arguments,
+                                     int timeoutMs);
+    // A launch that found no copy on its own socket meets the copy of its
+    // home folder that runs elsewhere (HomeCopy::meet): handed over, refused
+    // (said on stderr and in the log when it could not be reached), or
+    // nothing when none runs; with `claim`, this launch then holds the mark.
+    std::optional<Outcome> meetCopyOfHome(const QStringList& arguments, bool claim,
+                                          int timeoutMs);
     void endOther(qint64 pid);
     void endSilent();
     void endCopy(qint64 pid);
@@ -158,6 +174,9 @@ private:
     HandOver::FrontContact m_earlyContact = HandOver::FrontContact::notTried;
     QStringList m_launchNotes;
     StartLock m_startLock;
+    std::string m_homeMarkPath;
+    int m_homeMarkWaitMs = HandOver::startWaitMs;
+    HomeCopy::Mark m_homeMark;
     // The listening socket and the file it is bound to (device and inode), so
     // that closing removes the file only while it is still this copy's.
     int m_listenFd = -1;
