@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <iostream>
 #include <optional>
 
@@ -365,7 +366,11 @@ TEST_F(HomeCopyFromAnotherShell, CommandsAndPlainLaunchesReachTheRunningCopy) {
             const FrontRun run = runFront(args, true, shellWithRuntime(runtime));
             ASSERT_TRUE(run.ended) << args.join(' ').toStdString();
             EXPECT_EQ(run.status, 0) << args.join(' ').toStdString();
-            EXPECT_EQ(run.err, "") << args.join(' ').toStdString();
+            // Qt's own note on the missing runtime folder aside, nothing is said.
+            const QStringList said = run.err.split('\n', Qt::SkipEmptyParts)
+                                         .filter(QRegularExpression("^(?!QStandardPaths: )"));
+            EXPECT_TRUE(said.isEmpty()) << args.join(' ').toStdString() << ": "
+                                        << run.err.toStdString();
         }
         EXPECT_TRUE(testsupport::waitUntil([&] {
             const QString log = apptest::logText();
@@ -391,7 +396,9 @@ TEST_F(HomeCopyFromAnotherShell, ACopyThatDoesNotAnswerIsToldAndLeftAlone) {
                              .arg(SingleInstance::defaultSocketPath());
     const QString said = "Ormil: another copy runs with this home folder " + copy +
                          " and did not take this launch; no second copy was started\n";
-    for (const QStringList& args : {QStringList{}, QStringList{"--toggle-dictation"}}) {
+    // A start gives up after its answer time (a stop or a toggle would wait
+    // for the copy as long as it lives, as on its own socket).
+    for (const QStringList& args : {QStringList{}, QStringList{"--start-dictation"}}) {
         const FrontRun run =
             runFront(args, true, shellWithRuntime(testsupport::root() + "/other-run"));
         ASSERT_TRUE(run.ended) << args.join(' ').toStdString();
