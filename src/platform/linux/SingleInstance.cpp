@@ -311,6 +311,8 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
         default:
             break;
     }
+    // A copy of this home folder that listens elsewhere (another runtime
+    // folder) takes the launch; else this copy holds the home's mark.
     if (const auto met = meetCopyOfHome(arguments, true, m_answerTimeout)) return *met;
     listen();
     // This copy answers once its event loop runs; until then a launch that

@@ -44,7 +44,10 @@ public:
 // copy of another installation or version, and a copy that holds the socket
 // without answering (stopped, or hung), is asked to quit, ended by force when
 // it is still there after quitGrace, and the new launch takes the socket
-// over. A launch of dictation commands alone never ends a silent copy.
+// over. A launch of dictation commands alone never ends a silent copy. One
+// copy runs per home folder, whatever runtime folder each launch was given
+// (useHomeMark): a launch whose socket is elsewhere hands over to the copy
+// of its home folder, and never takes over from it.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
