@@ -1,11 +1,14 @@
 // The application module's entry (lib/libormil_application.so), called by
 // the launch front in bin/ormil with what the front found.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include "app/AppServices.h"
 #include "launch/ApplicationModule.h"
 #include "launch/CommandFront.h"
 #include "launch/HandOverProtocol.h"
+#include "launch/HomeCopy.h"
 #include "launch/LaunchDecision.h"
 #include "platform/Allocator.h"
 #include "platform/SessionBackends.h"
@@ -18,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int ormil_application_main(
         SingleInstance::defaultSocketPath(),
         SingleInstance::currentIdentity(QString::fromLatin1(AppServices::version())),
         ProcessControl::system(), Clock::system());
+    instance.useHomeMark(HomeCopy::markPathIn(QFile::encodeName(QDir::homePath()).toStdString()));
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const std::vector<std::string> plain(argv + 1, argv + argc);

@@ -94,6 +94,11 @@ bool isStop(const std::string& command) {
 
 }  // namespace
 
+std::string frontText(const char* key, const Language& language,
+                      const std::vector<std::string>& args) {
+    return text(key, language, args);
+}
+
 bool mayStartTheApplication(const std::vector<std::string>& arguments) {
     return onlyDictationCommands(arguments) && !isStop(arguments.front());
 }
@@ -289,12 +294,16 @@ std::string executablePath() {
     return "/proc/self/exe";
 }
 
+std::optional<std::string> homeFolder() {
+    std::string home = environment("HOME");
+    if (home.empty()) home = "/";
+    return cleanAbsolute(home);
+}
+
 std::optional<std::string> defaultSocketPath() {
     // As Qt gives them: the home folder cleaned ("/" when unset), the
     // temporary folder resolved (empty when it does not exist).
-    std::string home = environment("HOME");
-    if (home.empty()) home = "/";
-    const auto cleanHome = cleanAbsolute(home);
+    const auto cleanHome = homeFolder();
     if (!cleanHome) return std::nullopt;
     std::string tempDir = environment("TMPDIR");
     if (tempDir.empty()) tempDir = "/tmp";

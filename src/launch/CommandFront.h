@@ -43,6 +43,11 @@ using Language = std::function<std::string()>;
 // file), English when none is set.
 std::string interfaceLanguage();
 
+// The front's text of `key` (FrontTexts.json) in the interface language,
+// with %1, %2, ... filled in from `args`.
+std::string frontText(const char* key, const Language& language,
+                      const std::vector<std::string>& args = {});
+
 // The options the front answers itself, whatever else the launch carries:
 // the usage (--help, -h) and the version, or an option nobody knows (a typo
 // in a key binding must not start the application or raise its window).
@@ -80,6 +85,9 @@ bool waylandAnswers(const std::string& display, const std::string& runtimeDir);
 // the application names its installation.
 std::string executablePath();
 
+// The home folder as the application has it: HOME cleaned ("/" when unset).
+// Nothing when cleaning would change more than a trailing slash.
+std::optional<std::string> homeFolder();
 // The socket of this user's session, where the application looks for it
 // (SingleInstance::defaultSocketPath). Nothing where the answer needs the
 // application's own rules: names that are not UTF-8, a HOME that is not a

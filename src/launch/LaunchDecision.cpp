@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "launch/FlatJson.h"
+#include "launch/HomeCopy.h"
 #include "launch/StartLock.h"
 
 namespace Launch {
@@ -65,6 +66,18 @@ Decision decide(const std::vector<std::string>& arguments, const std::string& ve
     // busy copy for as long as it lives, and meanwhile a plain launch that
     // comes to replace a hung copy must not wait on this one.
     CommandFront::Contact contact = contactRunning();
+    const auto refusedAsLate = [](const Decision& d) {
+        return d.found == FrontContact::refused && d.refusal == HandOver::lateStartError;
+    };
+    // The copy of this home folder may listen where another runtime folder
+    // put its socket; a launch that reaches it needs no display of its own.
+    if (contact.found == FrontContact::none) {
+        if (auto met = meetCopyOfHome(arguments, {::getpid(), exe, version}, issuedAtMs, language)) {
+            if (!refusedAsLate(*met)) return *met;
+            contact.found = met->found;
+            contact.refusal = met->refusal;
+        }
+    }
     StartLock lock;
     if (contact.found == FrontContact::none && mayStart) {
         // Nothing is made (not even the lock's file) for a start that has no

@@ -1,7 +1,5 @@
 #include "platform/DebugLog.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -9,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+
+#include "launch/DebugLogFile.h"
 
 namespace {
 std::mutex g_mutex;
@@ -24,34 +24,19 @@ LogTarget& target() {
     return t;
 }
 
-// Opens the log for writing, or gives -1. The file lives in a folder every
-// user can write to, so it is used only when it is a regular file that this
-// user owns: O_NOFOLLOW keeps a planted link from redirecting the lines,
-// O_NONBLOCK keeps a planted pipe from stalling the caller, and the checks
-// after opening refuse what another user created. Access that others have to
-// it is taken away, since it can hold dictated text. O_APPEND with one
-// write() per line keeps lines whole even against other processes.
+// Opens the log for writing, or gives -1 (DebugLogFile says when). O_APPEND
+// with one write() per line keeps lines whole even against other processes.
 int openLog() {
     LogTarget& t = target();
     const QByteArray p = t.path.toLocal8Bit();
-    int fd = ::open(p.constData(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
-        ::close(fd);
-        fd = -1;
+    const int fd = DebugLogFile::openForAppend(p.toStdString());
+    if (fd < 0 && !t.refusalTold) {
+        t.refusalTold = true;
+        std::fprintf(stderr,
+                     "Ormil: %s cannot be the debug log (it must be a regular file of this "
+                     "user); log lines are left out\n",
+                     p.constData());
     }
-    if (fd < 0) {
-        if (!t.refusalTold) {
-            t.refusalTold = true;
-            std::fprintf(stderr,
-                         "Ormil: %s cannot be the debug log (it must be a regular file of this "
-                         "user); log lines are left out\n",
-                         p.constData());
-        }
-        return -1;
-    }
-    if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
     return fd;
 }
 
@@ -75,10 +60,7 @@ QString logNumber(float value) {
 }
 
 QString DebugLog::defaultPath() {
-    // The test environment gives every run its own file, so that parallel
-    // runs on one machine do not truncate each other's log.
-    const QString override = qEnvironmentVariable("ORMIL_DEBUG_LOG");
-    return override.isEmpty() ? QStringLiteral("/tmp/ormil-debug.log") : override;
+    return QString::fromLocal8Bit(DebugLogFile::defaultPath());
 }
 
 QString DebugLog::path() {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -32,6 +34,7 @@
 #include "launch/LaunchDecision.h"
 #include "launch/StartLock.h"
 #include "platform/DebugLog.h"
+#include "platform/SettingsStore.h"
 #include "platform/linux/SingleInstance.h"
 #include "support/TestSupport.h"
 
@@ -1200,3 +1203,198 @@ TEST(LaunchDecision, SettlesWhatTheContactFound) {
         }
     }
 }
+
+// --- One copy per home folder, whatever runtime folder a launch was given.
+
+namespace {
+
+// What `fn` writes on this process's standard error.
+std::string stderrOf(const std::function<void()>& fn) {
+    const QByteArray path = QFile::encodeName(testsupport::root() + "/stderr");
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(file, 2);
+    fn();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    return testsupport::readFile(QString::fromLocal8Bit(path)).toStdString();
+}
+
+// Copies and launches of one home folder whose sockets are in different
+// runtime folders (two shells of one user, one of them a private session).
+class HomeCopyTest : public SingleInstanceTest {
+protected:
+    void SetUp() override {
+        QDir().mkpath(QFileInfo(copySocket).absolutePath());
+        QDir().mkpath(QFileInfo(launchSocket).absolutePath());
+    }
+    // The running copy, on its own thread, holding the home folder's mark.
+    void startHomeCopy(const SingleInstance::Identity& identity) {
+        worker.run([&] {
+            auto* running = new SingleInstance(copySocket, identity, ProcessControl::system(),
+                                               Clock::system());
+            running->useHomeMark(markPath);
+            QObject::connect(running, &SingleInstance::argumentsReceived,
+                             [this](const QStringList& args) {
+                                 std::lock_guard lock(mutex);
+                                 received.push_back(args);
+                             });
+            ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
+            worker.own(running);
+        });
+    }
+    std::unique_ptr<SingleInstance> launchElsewhere(ProcessControl& procs, int answerTimeout,
+                                                    int markWaitMs = HandOver::startWaitMs) {
+        auto launch = std::make_unique<SingleInstance>(launchSocket, self, procs, clock, nullptr,
+                                                       answerTimeout);
+        launch->useHomeMark(markPath, markWaitMs);
+        return launch;
+    }
+
+    const std::string markPath = HomeCopy::markPathIn(QDir::homePath().toStdString());
+    const QString copySocket = testsupport::root() + "/run-a/ormil.sock";
+    const QString launchSocket = testsupport::root() + "/run-b/ormil.sock";
+};
+
+// Every kind of launch reaches the copy of its home folder on the socket
+// the mark names, and nothing is ended or started.
+TEST_F(HomeCopyTest, ALaunchWithAnotherSocketHandsOverToTheCopyOfItsHome) {
+    startHomeCopy({4242, self.installation, self.version});
+    const QStringList cases[] = {{}, {"ormil://auth?token=t1"}, {"--toggle-dictation"}};
+    for (const QStringList& args : cases) {
+        auto launch = launchElsewhere(processes, SingleInstance::answerTimeoutMs);
+        EXPECT_EQ(launch->start(args), SingleInstance::Outcome::handedOver)
+            << args.join(' ').toStdString();
+        EXPECT_FALSE(launch->isListening());
+    }
+    // A command before the application is made, as the front would.
+    auto early = launchElsewhere(processes, SingleInstance::answerTimeoutMs);
+    EXPECT_EQ(early->handOverBeforeStart({"--stop-dictation"}),
+              SingleInstance::Outcome::handedOver);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return receivedSoFar().size() == 4; }));
+    const auto got = receivedSoFar();
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(got[i], cases[i]);
+    EXPECT_EQ(got[3], QStringList{"--stop-dictation"});
+    EXPECT_TRUE(processes.calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(launchSocket));
+}
+
+// A copy of the home folder that cannot take the launch (stopped or hung,
+// another installation, nothing listening where its mark says) is neither
+// ended nor joined by a second copy: the launch says so in one line, on
+// stderr in the interface language and in the log, and ends.
+TEST_F(HomeCopyTest, ACopyOfTheHomeThatCannotTakeTheLaunchIsToldAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::string logReason;
+    };
+    const Case cases[] = {
+        {"silent", "it did not answer"},
+        {"other installation", "it is another installation or version"},
+        {"not listening", "nothing answered on its socket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Worker copy;
+        HomeCopy::Mark held;
+        int silent = -1;
+        const std::string name = c.name;
+        if (name == "other installation") {
+            copy.run([&] {
+                auto* running = new SingleInstance(copySocket, {4242, self.installation, "0.9.0"},
+                                                   ProcessControl::system(), Clock::system());
+                running->useHomeMark(markPath);
+                ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
+                copy.own(running);
+            });
+        } else {
+            // The copy holds the mark; its socket never answers, or is not there.
+            std::string why;
+            ASSERT_EQ(held.claim(markPath, {4242, QFile::encodeName(copySocket).toStdString()},
+                                 &why),
+                      HomeCopy::Mark::Claim::taken)
+                << why;
+            if (name == "silent") silent = silentSocket(copySocket);
+        }
+        FakeProcessControl procs;
+        auto launch = launchElsewhere(procs, 300, 300);
+        std::optional<SingleInstance::Outcome> outcome;
+        const std::string err = stderrOf([&] { outcome = launch->start({}); });
+        EXPECT_EQ(outcome, SingleInstance::Outcome::refused);
+        EXPECT_FALSE(launch->isListening());
+        EXPECT_TRUE(procs.calls.isEmpty());
+        EXPECT_EQ(err, "Ormil: another copy runs with this home folder (pid 4242, socket " +
+                           copySocket.toStdString() +
+                           ") and did not take this launch; no second copy was started\n");
+        const QString log = testsupport::readFile(DebugLog::path());
+        EXPECT_TRUE(log.contains(QString::fromStdString(
+            "[App] Another copy runs with this home folder (pid 4242, socket " +
+            copySocket.toStdString() + ") and did not take this launch (" + c.logReason +
+            "); no second copy is started")))
+            << log.toStdString();
+        if (silent >= 0) ::close(silent);
+        QFile::remove(copySocket);
+    }
+    // In the user's interface language.
+    HomeCopy::Mark held;
+    std::string why;
+    ASSERT_EQ(held.claim(markPath, {4242, "/nowhere/ormil.sock"}, &why),
+              HomeCopy::Mark::Claim::taken);
+    SettingsStore::shared().set("interfaceLanguage", "de");
+    SettingsStore::shared().flush();
+    auto launch = launchElsewhere(processes, 300, 300);
+    EXPECT_EQ(stderrOf([&] { launch->start({"--toggle-dictation"}); }),
+              "Ormil: eine andere Kopie läuft mit diesem Home-Ordner (PID 4242, Socket "
+              "/nowhere/ormil.sock) und hat diesen Start nicht übernommen; es wurde keine zweite "
+              "Kopie gestartet\n");
+}
+
+// A copy that has taken the mark but does not listen yet is waited for.
+TEST_F(HomeCopyTest, ACopyOfTheHomeThatIsStartingIsWaitedFor) {
+    HomeCopy::Mark starting;
+    std::string why;
+    ASSERT_EQ(starting.claim(markPath, {4242, QFile::encodeName(copySocket).toStdString()}, &why),
+              HomeCopy::Mark::Claim::taken);
+    std::optional<SingleInstance::Outcome> outcome;
+    std::thread launcher([&] {
+        auto launch = launchElsewhere(processes, SingleInstance::answerTimeoutMs);
+        outcome = launch->start({"ormil://auth?token=t2"});
+    });
+    // It listens only now (holding no mark of its own: the test holds it).
+    runCopy(worker, copySocket, {4242, self.installation, self.version});
+    launcher.join();
+    EXPECT_EQ(outcome, SingleInstance::Outcome::handedOver);
+}
+
+// Two plain launches at the same moment, each with its own runtime folder:
+// one becomes the copy, the other hands over to it.
+TEST_F(HomeCopyTest, TwoLaunchesAtOnceWithDifferentSocketsMakeOneCopy) {
+    Worker first, second;
+    std::atomic<int> primaries = 0, handedOver = 0;
+    std::atomic<int> argumentsSeen = 0;
+    const auto startOn = [&](Worker& worker, const QString& socket) {
+        worker.post([&, socket] {
+            auto* launch = new SingleInstance(socket, {4242, self.installation, self.version},
+                                              processes, Clock::system());
+            launch->useHomeMark(markPath);
+            QObject::connect(launch, &SingleInstance::argumentsReceived,
+                             [&](const QStringList&) { ++argumentsSeen; });
+            worker.own(launch);
+            const auto outcome = launch->start({});
+            if (outcome == SingleInstance::Outcome::primary) ++primaries;
+            if (outcome == SingleInstance::Outcome::handedOver) ++handedOver;
+        });
+    };
+    startOn(first, copySocket);
+    startOn(second, launchSocket);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return primaries + handedOver == 2; }, 60000));
+    EXPECT_EQ(primaries, 1);
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return argumentsSeen == 1; }));
+    EXPECT_NE(QFile::exists(copySocket), QFile::exists(launchSocket));
+}
+
+}  // namespace

@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <iostream>
+#include <optional>
 
 #include "AppProcessTest.h"
 #include "audio/OggOpusTestKit.h"
@@ -57,6 +59,22 @@ struct FrontRun {
     QString out, err;
 };
 
+// The environment of a launch from a shell of this user that was given
+// `runtime` as its runtime folder (empty: none), with the same home folder.
+QProcessEnvironment shellWithRuntime(const QString& runtime) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORMIL_DEBUG_LOG"), apptest::logPath());
+    if (runtime.isEmpty()) {
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else {
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+    return environment;
+}
+
 // What a launch finds of the display: this test's own, none at all (a
 // console), or one that names a server nobody runs (a remote shell that has
 // ended, a headless run that is over).
@@ -64,21 +82,22 @@ enum class Display { own, none, deadX, deadRemoteX, deadWayland, deadXWithWaylan
 
 // Runs the executable as a desktop's key binding or a terminal does, and
 // waits for it to end (this test's event loop running meanwhile).
-FrontRun runFront(const QStringList& args, Display display = Display::own) {
+// `environment`: another shell's (this test's own when not given).
+FrontRun runFront(const QStringList& args, Display display = Display::own,
+                  std::optional<QProcessEnvironment> environment = std::nullopt) {
     QProcess p;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORMIL_DEBUG_LOG"), apptest::logPath());
+    if (!environment) environment = shellWithRuntime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     if (display != Display::own) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
+            environment->remove(QString::fromLatin1(name));
     }
     // Display numbers and names no server of this machine takes.
     if (display == Display::deadX || display == Display::deadXWithWayland)
-        environment.insert("DISPLAY", ":97");
-    if (display == Display::deadRemoteX) environment.insert("DISPLAY", "localhost:97.0");
+        environment->insert("DISPLAY", ":97");
+    if (display == Display::deadRemoteX) environment->insert("DISPLAY", "localhost:97.0");
     if (display == Display::deadWayland || display == Display::deadXWithWayland)
-        environment.insert("WAYLAND_DISPLAY", "wayland-ormil-test-none");
-    p.setProcessEnvironment(environment);
+        environment->insert("WAYLAND_DISPLAY", "wayland-ormil-test-none");
+    p.setProcessEnvironment(*environment);
     p.start(QStringLiteral(ORMIL_BINARY_PATH), args);
     FrontRun run;
     if (!p.waitForStarted()) return run;
@@ -382,6 +401,115 @@ TEST_F(StoppedCopy, PlainLaunchEndsItAndTakesItsPlace) {
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("[App] Instance pid=%1 quit after ").arg(stopped)))
         << log.toStdString();
+}
+
+// --- One copy per home folder: launches from another shell, which gave them
+// another runtime folder or none (the socket's folder), as the README's
+// second shell of a headless run.
+
+int countOf(const QString& text, const QString& part) {
+    return int(text.count(part));
+}
+
+std::unique_ptr<QProcess> launchFromShell(const QString& runtime) {
+    SettingsStore::shared().flush();
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->setProcessEnvironment(shellWithRuntime(runtime));
+    p->start(QStringLiteral(ORMIL_BINARY_PATH), {});
+    return p;
+}
+
+using HomeCopyFromAnotherShell = StoppedCopy;
+
+// Commands and a plain launch from another shell reach the running copy of
+// their home folder: each is carried out there and no second copy starts.
+TEST_F(HomeCopyFromAnotherShell, CommandsAndPlainLaunchesReachTheRunningCopy) {
+    app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::runningPid() == app->processId(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
+    const QString toggled = QStringLiteral("[Hotkey] Command --toggle-dictation (");
+    const QString stopped = QStringLiteral("[Hotkey] Command --stop-dictation (");
+    for (const QString& runtime : {testsupport::root() + "/other-run", QString()}) {
+        SCOPED_TRACE(runtime.isEmpty() ? "no runtime folder" : "another runtime folder");
+        const int toggles = countOf(apptest::logText(), toggled);
+        for (const QStringList& args : {QStringList{"--toggle-dictation"},
+                                        QStringList{"--toggle-dictation"},
+                                        QStringList{"--stop-dictation"}, QStringList{}}) {
+            const FrontRun run = runFront(args, Display::own, shellWithRuntime(runtime));
+            ASSERT_TRUE(run.ended) << args.join(' ').toStdString();
+            EXPECT_EQ(run.status, 0) << args.join(' ').toStdString();
+            // Qt's own note on the missing runtime folder aside, nothing is said.
+            const QStringList said = run.err.split('\n', Qt::SkipEmptyParts)
+                                         .filter(QRegularExpression("^(?!QStandardPaths: )"));
+            EXPECT_TRUE(said.isEmpty()) << args.join(' ').toStdString() << ": "
+                                        << run.err.toStdString();
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            const QString log = apptest::logText();
+            return countOf(log, toggled) == toggles + 2 && log.contains(stopped);
+        })) << apptest::logText().toStdString();
+        EXPECT_EQ(runningCopies(), 1);
+        EXPECT_EQ(apptest::runningPid(), app->processId());
+    }
+}
+
+// A copy of the home folder that does not answer (stopped here) is neither
+// ended nor joined by a second copy from another shell: the launch says so
+// in one line and exits with status 1.
+TEST_F(HomeCopyFromAnotherShell, ACopyThatDoesNotAnswerIsToldAndLeftAlone) {
+    app = apptest::launch();
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::runningPid() == app->processId(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
+    ASSERT_TRUE(testsupport::signalProcess(*app, SIGSTOP));
+    const QString copy = QStringLiteral("(pid %1, socket %2)")
+                             .arg(app->processId())
+                             .arg(SingleInstance::defaultSocketPath());
+    const QString said = "Ormil: another copy runs with this home folder " + copy +
+                         " and did not take this launch; no second copy was started\n";
+    // A start gives up after its answer time (a stop or a toggle would wait
+    // for the copy as long as it lives, as on its own socket).
+    for (const QStringList& args : {QStringList{}, QStringList{"--start-dictation"}}) {
+        const FrontRun run =
+            runFront(args, Display::own, shellWithRuntime(testsupport::root() + "/other-run"));
+        ASSERT_TRUE(run.ended) << args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(run.err, said) << args.join(' ').toStdString();
+        EXPECT_EQ(runningCopies(), 1);
+    }
+    EXPECT_EQ(countOf(apptest::logText(), "[App] Another copy runs with this home folder " + copy +
+                                              " and did not take this launch (it did not answer)"),
+              2)
+        << apptest::logText().toStdString();
+    EXPECT_EQ(app->state(), QProcess::Running);
+}
+
+// Two plain launches at the same moment from two shells: one becomes the
+// copy, the other hands over to it and exits.
+TEST_F(HomeCopyFromAnotherShell, TwoLaunchesAtOnceMakeOneCopy) {
+    app = launchFromShell(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    later = launchFromShell(testsupport::root() + "/other-run");
+    ASSERT_TRUE(app->waitForStarted());
+    ASSERT_TRUE(later->waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return app->state() == QProcess::NotRunning || later->state() == QProcess::NotRunning;
+        },
+        60000));
+    QProcess& ended = app->state() == QProcess::NotRunning ? *app : *later;
+    QProcess& running = &ended == app.get() ? *later : *app;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_EQ(runningCopies(), 1);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [] { return apptest::logText().contains("[App] Hotkey service initialized"); }));
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_EQ(runningCopies(), 1);
 }
 
 }  // namespace

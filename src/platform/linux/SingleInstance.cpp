@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -292,6 +293,9 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
         default:
             break;
     }
+    // A copy of this home folder that listens elsewhere (another runtime
+    // folder) takes the launch; else this copy holds the home's mark.
+    if (const auto met = meetCopyOfHome(arguments, true, m_answerTimeout)) return *met;
     listen();
     // This copy answers once its event loop runs; until then a launch that
     // finds nobody waits for it rather than starting a second copy.
@@ -305,8 +309,10 @@ std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(
     using HandOver::FrontContact;
     // As long as the front waits: a key press is not kept waiting longer
     // here.
-    m_earlyContact = contactRunning(arguments, false,
-                                    std::min(m_answerTimeout, HandOver::commandAnswerTimeoutMs));
+    const int timeoutMs = std::min(m_answerTimeout, HandOver::commandAnswerTimeoutMs);
+    m_earlyContact = contactRunning(arguments, false, timeoutMs);
+    if (m_earlyContact == FrontContact::none)
+        if (const auto met = meetCopyOfHome(arguments, false, timeoutMs)) return met;
     switch (m_earlyContact) {
         case FrontContact::handedOver:
             return Outcome::handedOver;
@@ -348,20 +354,8 @@ std::optional<SingleInstance::Outcome> SingleInstance::carryOnFrom(
 HandOver::FrontContact SingleInstance::contactRunning(const QStringList& arguments,
                                                       bool endOtherInstallation, int timeoutMs) {
     using HandOver::FrontContact;
-    std::vector<std::string> plain;
-    for (const QString& a : arguments) plain.push_back(a.toStdString());
-    const CommandFront::Peers peers{
-        [this](int fd) -> std::optional<long long> {
-            const auto pid = m_processes.peerOfSameUser(fd);
-            return pid ? std::optional<long long>(*pid) : std::nullopt;
-        },
-        [this](long long pid) {
-            return !m_processes.isTerminated(pid) && m_processes.runsThisProgram(pid);
-        }};
-    const CommandFront::Contact contact = CommandFront::handOver(
-        QFile::encodeName(m_socketPath).toStdString(),
-        {m_processes.ownPid(), m_self.installation.toStdString(), m_self.version.toStdString()},
-        plain, CommandFront::steadyNowMs(), timeoutMs, peers);
+    const CommandFront::Contact contact =
+        handOverTo(QFile::encodeName(m_socketPath).toStdString(), arguments, timeoutMs);
     switch (contact.found) {
         case FrontContact::refused:
             note(refusalLine(contact.refusal
@@ -389,6 +383,24 @@ HandOver::FrontContact SingleInstance::contactRunning(const QStringList& argumen
             break;
     }
     return contact.found;
+}
+
+CommandFront::Contact SingleInstance::handOverTo(const std::string& socketPath,
+                                                 const QStringList& arguments, int timeoutMs) {
+    std::vector<std::string> plain;
+    for (const QString& a : arguments) plain.push_back(a.toStdString());
+    const CommandFront::Peers peers{
+        [this](int fd) -> std::optional<long long> {
+            const auto pid = m_processes.peerOfSameUser(fd);
+            return pid ? std::optional<long long>(*pid) : std::nullopt;
+        },
+        [this](long long pid) {
+            return !m_processes.isTerminated(pid) && m_processes.runsThisProgram(pid);
+        }};
+    return CommandFront::handOver(
+        socketPath,
+        {m_processes.ownPid(), m_self.installation.toStdString(), m_self.version.toStdString()},
+        plain, CommandFront::steadyNowMs(), timeoutMs, peers);
 }
 
 void SingleInstance::endOther(qint64 pid) {
@@ -504,4 +516,49 @@ void SingleInstance::onNewConnection() {
             },
             this);
     }
+}
+
+void SingleInstance::useHomeMark(std::string path, int waitMs) {
+    m_homeMarkPath = std::move(path);
+    m_homeMarkWaitMs = waitMs;
+}
+
+std::optional<SingleInstance::Outcome> SingleInstance::meetCopyOfHome(const QStringList& arguments,
+                                                                      bool claim, int timeoutMs) {
+    if (m_homeMarkPath.empty()) return std::nullopt;
+    const HomeCopy::Holder self{m_self.pid, QFile::encodeName(m_socketPath).toStdString()};
+    const auto take = [&] {
+        std::string why;
+        switch (m_homeMark.claim(m_homeMarkPath, self, &why)) {
+            case HomeCopy::Mark::Claim::taken:
+                return true;
+            case HomeCopy::Mark::Claim::heldByAnother:
+                return false;
+            case HomeCopy::Mark::Claim::unavailable:
+                break;
+        }
+        note(QStringLiteral("[App] No single-copy mark for the home folder (%1): a launch with "
+                            "another runtime folder may start a second copy")
+                 .arg(QString::fromStdString(why)));
+        return true;
+    };
+    const auto met = HomeCopy::meet(
+        m_homeMarkPath, claim ? std::function<bool()>(take) : std::function<bool()>(),
+        [&](const std::string& socketPath) { return handOverTo(socketPath, arguments, timeoutMs); },
+        m_homeMarkWaitMs);
+    if (!met) return std::nullopt;
+    switch (met->contact.found) {
+        case HandOver::FrontContact::handedOver:
+            return Outcome::handedOver;
+        case HandOver::FrontContact::refused:
+            note(refusalLine(met->contact.refusal
+                                 ? std::optional(QString::fromStdString(*met->contact.refusal))
+                                 : std::nullopt));
+            return Outcome::refused;
+        default:
+            break;
+    }
+    note(QString::fromStdString(HomeCopy::notReachedLogLine(*met)));
+    std::fputs(HomeCopy::notReachedText(*met, CommandFront::interfaceLanguage).c_str(), stderr);
+    return Outcome::refused;
 }

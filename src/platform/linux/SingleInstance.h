@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "launch/HandOverProtocol.h"
+#include "launch/HomeCopy.h"
 #include "launch/LaunchDecision.h"
 #include "launch/StartLock.h"
 #include "platform/Clock.h"
@@ -24,7 +25,10 @@ class QSocketNotifier;
 // copy of another installation or version, and a copy that holds the socket
 // without answering (stopped, or hung), is asked to quit, ended by force when
 // it is still there after quitGrace, and the new launch takes the socket
-// over. A launch of dictation commands alone never ends a silent copy.
+// over. A launch of dictation commands alone never ends a silent copy. One
+// copy runs per home folder, whatever runtime folder each launch was given
+// (useHomeMark): a launch whose socket is elsewhere hands over to the copy
+// of its home folder, and never takes over from it.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -76,6 +80,13 @@ public:
         std::function<std::optional<QString>(const QStringList&, std::optional<double> issuedAt)>;
     void setScreen(Screen screen);
 
+    // The mark of the home folder (HomeCopy) that the running copy holds for
+    // its whole life, so that a launch whose socket is elsewhere (another
+    // runtime folder) still finds it and hands over, never starting a second
+    // copy; none until given (HomeCopy::defaultMarkPath in the application).
+    // `waitMs`: how long a launch waits for the mark's holder to listen.
+    void useHomeMark(std::string path, int waitMs = HandOver::startWaitMs);
+
     // The start lock the launch front took (a descriptor; -1: none), which
     // start() then holds instead of taking it again.
     void adoptStartLock(int fd);
@@ -126,6 +137,14 @@ private:
     // (endOtherInstallation) counts as none.
     HandOver::FrontContact contactRunning(const QStringList& arguments, bool endOtherInstallation,
                                           int timeoutMs);
+    CommandFront::Contact handOverTo(const std::string& socketPath, const QStringList& arguments,
+                                     int timeoutMs);
+    // A launch that found no copy on its own socket meets the copy of its
+    // home folder that runs elsewhere (HomeCopy::meet): handed over, refused
+    // (said on stderr and in the log when it could not be reached), or
+    // nothing when none runs; with `claim`, this launch then holds the mark.
+    std::optional<Outcome> meetCopyOfHome(const QStringList& arguments, bool claim,
+                                          int timeoutMs);
     void endOther(qint64 pid);
     void endSilent();
     void endCopy(qint64 pid);
@@ -147,6 +166,9 @@ private:
     QStringList m_launchNotes;
     Screen m_screen;
     StartLock m_startLock;
+    std::string m_homeMarkPath;
+    int m_homeMarkWaitMs = HandOver::startWaitMs;
+    HomeCopy::Mark m_homeMark;
     // The listening socket and the file it is bound to (device and inode), so
     // that closing removes the file only while it is still this copy's.
     int m_listenFd = -1;
