@@ -85,6 +85,25 @@ private:
     std::vector<std::unique_ptr<QObject>> m_owned;
 };
 
+// A running copy of `identity` serving `path`, made and started on the
+// calling thread (a worker's), that keeps what it is handed in `into`;
+// `prepare` is done before it starts.
+void startKeepingWhatItGets(Worker& worker, const QString& path,
+                            const SingleInstance::Identity& identity, std::mutex& mutex,
+                            std::vector<QStringList>& into,
+                            const std::function<void(SingleInstance&)>& prepare = {}) {
+    auto* running =
+        new SingleInstance(path, identity, ProcessControl::system(), Clock::system());
+    worker.own(running);
+    if (prepare) prepare(*running);
+    QObject::connect(running, &SingleInstance::argumentsReceived,
+                     [&mutex, &into](const QStringList& args) {
+                         std::lock_guard lock(mutex);
+                         into.push_back(args);
+                     });
+    ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
+}
+
 // A running copy of `identity` on `worker`'s thread, serving `path`.
 void runCopy(Worker& worker, const QString& path, const SingleInstance::Identity& identity) {
     worker.run([&] {
@@ -136,16 +155,8 @@ protected:
     void startRunning(const SingleInstance::Identity& identity,
                       const SingleInstance::Screen& screen = {}) {
         worker.run([&] {
-            auto* running =
-                new SingleInstance(socketPath, identity, ProcessControl::system(), Clock::system());
-            running->setScreen(screen);
-            QObject::connect(running, &SingleInstance::argumentsReceived,
-                             [this](const QStringList& args) {
-                                 std::lock_guard lock(mutex);
-                                 received.push_back(args);
-                             });
-            ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
-            worker.own(running);
+            startKeepingWhatItGets(worker, socketPath, identity, mutex, received,
+                                   [&](SingleInstance& running) { running.setScreen(screen); });
         });
     }
     std::vector<QStringList> receivedSoFar() {
@@ -775,15 +786,7 @@ TEST_F(SingleInstanceTest, LaunchFrontHandsOverAsTheApplicationDoes) {
         return [&, identity]() -> std::shared_ptr<void> {
             auto worker = std::make_shared<Worker>();
             worker->run([&] {
-                auto* running = new SingleInstance(socketPath, identity, ProcessControl::system(),
-                                                   Clock::system());
-                worker->own(running);
-                QObject::connect(running, &SingleInstance::argumentsReceived,
-                                 [this](const QStringList& args) {
-                                     std::lock_guard lock(mutex);
-                                     received.push_back(args);
-                                 });
-                ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
+                startKeepingWhatItGets(*worker, socketPath, identity, mutex, received);
             });
             return worker;
         };
@@ -1234,16 +1237,8 @@ protected:
     // The running copy, on its own thread, holding the home folder's mark.
     void startHomeCopy(const SingleInstance::Identity& identity) {
         worker.run([&] {
-            auto* running = new SingleInstance(copySocket, identity, ProcessControl::system(),
-                                               Clock::system());
-            running->useHomeMark(markPath);
-            QObject::connect(running, &SingleInstance::argumentsReceived,
-                             [this](const QStringList& args) {
-                                 std::lock_guard lock(mutex);
-                                 received.push_back(args);
-                             });
-            ASSERT_EQ(running->start({}), SingleInstance::Outcome::primary);
-            worker.own(running);
+            startKeepingWhatItGets(worker, copySocket, identity, mutex, received,
+                                   [&](SingleInstance& running) { running.useHomeMark(markPath); });
         });
     }
     std::unique_ptr<SingleInstance> launchElsewhere(ProcessControl& procs, int answerTimeout,
