@@ -516,22 +516,26 @@ void HotkeyService::recordingEndedByRecorder() {
     if (m_collab.unduck) m_collab.unduck();
 }
 
+bool HotkeyService::recordingOrHeld() const {
+    return isRecordingRunning() || (m_holdTimer && m_holdTimer->isActive());
+}
+
+bool HotkeyService::startsARecording(const DictationCommand& command) const {
+    return command.action == DictationCommand::Action::toggle
+               ? !recordingOrHeld()
+               : command.action == DictationCommand::Action::start;
+}
+
 bool HotkeyService::isLateStart(const DictationCommand& command) const {
-    const bool running = isRecordingRunning() || (m_holdTimer && m_holdTimer->isActive());
-    const bool start = command.action == DictationCommand::Action::toggle
-                           ? !running
-                           : command.action == DictationCommand::Action::start;
-    return start && !running && command.issuedAt && !command.startedThisCopy &&
-           m_clock.now() - *command.issuedAt > lateStart;
+    return startsARecording(command) && !recordingOrHeld() && command.issuedAt &&
+           !command.startedThisCopy && m_clock.now() - *command.issuedAt > lateStart;
 }
 
 void HotkeyService::runCommand(const DictationCommand& command) {
     ORMIL_ASSERT_MAIN_THREAD();
-    const bool running = isRecordingRunning() || (m_holdTimer && m_holdTimer->isActive());
+    const bool running = recordingOrHeld();
     debugLog("[Hotkey] Command " + command.option() + " (recording=" + b(running) + ")");
-    const bool start = command.action == DictationCommand::Action::toggle
-                           ? !running
-                           : command.action == DictationCommand::Action::start;
+    const bool start = startsARecording(command);
     if (start == running) {
         debugLog(running ? QStringLiteral("[Hotkey] Command ignored: already recording")
                          : QStringLiteral("[Hotkey] Command ignored: nothing is recording"));
@@ -539,14 +543,12 @@ void HotkeyService::runCommand(const DictationCommand& command) {
     }
     // Never later than now: a moment ahead of this clock is taken as now.
     const std::optional<double> issuedAt =
-        command.issuedAt ? std::optional(std::min(*command.issuedAt, m_clock.now()))
-                         : std::nullopt;
+        command.issuedAt ? std::optional(std::min(*command.issuedAt, m_clock.now())) : std::nullopt;
     const double late = issuedAt ? m_clock.now() - *issuedAt : 0.0;
     if (start) {
         if (isLateStart(command)) {
             debugLog("[Hotkey] Command " + command.option() + " not carried out: issued " +
-                     QString::asprintf("%.1f", late) +
-                     " s ago, a start is never carried out late");
+                     QString::asprintf("%.1f", late) + " s ago, a start is never carried out late");
             return;
         }
         // A toggle-mode key pressed next stops this recording.

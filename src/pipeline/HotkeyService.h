@@ -212,6 +212,11 @@ private:
     bool m_isHotkeyPressed = false;
     bool m_isTranslateHotkeyPressed = false;
     bool m_isPasteLastPressed = false;
+    // A recording runs, or a key press waits to become one.
+    bool recordingOrHeld() const;
+    // Whether `command` would start a recording now (a toggle with none).
+    bool startsARecording(const DictationCommand& command) const;
+
     std::optional<double> m_recordingStartTime;
     // When the running recording's start was given: the key's press, or the
     // moment a start command was issued, which may lie before it was carried
